@@ -1,5 +1,4 @@
 // LEVEL_2-ZEB_DL_AOI21: AND-OR-invert with corner-dependent delay.
-#include "frame/generic_evaluation.h"
 #include "frame/logic_cell.h"
 
 namespace {
@@ -10,7 +9,6 @@ struct cell : zeb::cell_defaults {
   static constexpr zeb::process_port_map processes[] = {{3, 3, {0, 1, 2}}};
   static constexpr std::int32_t dblines[] = {184};
   static constexpr bool delayed = true;
-  static constexpr usr_eval_fn evaluator = &zeb::no_requests;
   static std::int32_t value([[maybe_unused]] std::int32_t process, const process_record* p) {
     return not_(or_(and_(port(p, 0), port(p, 1)), port(p, 2)));
   }
