@@ -35,11 +35,7 @@ std::vector<GenericValue> generics_of(const test::Mos50v& m) {
           {"RD", m.rd},     {"C12", m.c12},      {"C23", m.c23},   {"C13", m.c13}};
 }
 
-std::string spice_number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
-}
+using test::spice_number;
 
 DcOptions tight_dc() {
   DcOptions options;
