@@ -48,8 +48,13 @@ const std::vector<QuantityBinding> mos_base_quantities{
     {across, 2, 1}, {across, 2, 3},  {across, 1, 0},  {across, 2, 0},
     {across, 3, 0}, {across, 1, 2},  {across, 2, 1},  {across, 3, 1}};
 
-// Above signals 0 and 2 tell the direction (a voltage above 0); 1 and 3 enable conduction A
-// and B against the unit's own thresholds (N: quantities 3 and 4; P: 4 and 3).
+// Above signals 0 and 2 tell the direction: the unit installs no threshold function on them,
+// and the host compares their watched voltages with its fixed threshold 0 V
+// (host/mixed/above_signals.h). Signals 1 and 3 enable conduction A and B against the
+// unit's own thresholds (N: quantities 3 and 4; P: 4 and 3). So A is forward conduction
+// and B the same law with source and drain exchanged; off where the gate lies beyond both.
+// A sweep of the gate alone at a fixed drain passes off and then A (or B, with the drain
+// below the source); a drain that moves with the gate passes all three.
 // N: forward when V(d) > V(s); A when V(g) > V(s); B when V(g) > V(d).
 const std::vector<std::int32_t> nmos_base_watched{10, 11, 9, 11};
 // P: forward when V(s) > V(d); A when V(g) < V(s); B when V(g) < V(d).

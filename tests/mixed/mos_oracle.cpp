@@ -5,12 +5,16 @@
 
 namespace test {
 
-namespace {
-
-std::string num(double v) {
+std::string spice_number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", v);
   return text;
+}
+
+namespace {
+
+std::string num(double v) {
+  return spice_number(v);
 }
 
 // V(a) - V(b), node "0" being the reference.

@@ -37,6 +37,9 @@ struct MosBase {
   double kmul = 1.0, slope = 1.0, voff = 0.0;
 };
 
+// A number as ngspice reads it back to the bit.
+std::string spice_number(double v);
+
 // Drain d, gate g, source s; `name` prefixes the element names.
 std::string mos20hs_spice(const std::string& name, bool p_unit, const std::string& d,
                           const std::string& g, const std::string& s, const Mos20hs& m);
