@@ -634,7 +634,8 @@ class Parser {
                              ".save: undefined voltage source '" + item.name + "' for i()");
         }
       }
-      if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0) {
+      if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0 &&
+          !is_above_signal(item.name)) {
         throw NetlistError(item.where, ".save: undefined signal '" + item.name + "'");
       }
     }

@@ -122,4 +122,36 @@ TEST_F(ExampleTest, CounterCountsNineteenEdges) {
   EXPECT_TRUE(std::filesystem::exists(output() / "tran.vcd"));
 }
 
+TEST_F(ExampleTest, MixedStageTogglesAtTheSinesRisingCrossings) {
+  const test::RunOutcome outcome = run_example("mixed_stage");
+  EXPECT_NE(outcome.out.find("final values: d(XM1.above1)=1 d(q)=1"), std::string::npos)
+      << outcome.out;
+  const test::Csv tran = csv("tran.csv");
+  const std::size_t above = tran.column("d(XM1.above1)");
+  const std::size_t q = tran.column("d(q)");
+  std::vector<double> rising, toggles;
+  for (std::size_t i = 1; i < tran.rows.size(); ++i) {
+    const auto& row = tran.rows[i];
+    const auto& before = tran.rows[i - 1];
+    if (row[above] == "1" && before[above] == "0") rising.push_back(std::stod(row[0]));
+    if (row[q] != before[q]) toggles.push_back(std::stod(row[0]));
+  }
+  ASSERT_EQ(rising.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(rising[k], 1e-6 * static_cast<double>(k + 1), 2e-9);
+  }
+  EXPECT_EQ(toggles, rising);  // the flip-flop follows each rising crossing
+  // Conducting while the gate is above the source: the output is pulled low.
+  const std::vector<double> gate = tran.values("v(gate) [V]");
+  const std::vector<double> out = tran.values("v(out) [V]");
+  for (std::size_t i = 0; i < gate.size(); ++i) {
+    if (gate[i] > 1.0) {
+      EXPECT_LT(out[i], 0.5) << "at " << tran.rows[i][0];
+    }
+    if (gate[i] < -0.1) {
+      EXPECT_GT(out[i], 4.9) << "at " << tran.rows[i][0];
+    }
+  }
+}
+
 }  // namespace
