@@ -301,7 +301,7 @@ class Parser {
       throw NetlistError(name.where, what + " takes one value");
     }
     if (generic->type == GenericType::integer &&
-        setting.values[0] != std::floor(setting.values[0])) {
+        (setting.values[0] != std::floor(setting.values[0]) || std::abs(setting.values[0]) > 9e15)) {
       throw NetlistError(name.where, what + " must be a whole number");
     }
     for (const GenericSetting& earlier : unit.generics) {

@@ -17,6 +17,7 @@
 #include "host/kernel.h"
 #include "host/loader.h"
 #include "host/mixed/mixed_transient.h"
+#include "host/trace.h"
 
 namespace host::netlist {
 
@@ -64,7 +65,14 @@ class Build {
   bool mixed() const { return mixed_; }
   // Whether the event kernel takes part.
   bool logic_runs() const { return digital() || mixed_; }
-  std::int64_t ticks(double seconds) const { return std::llround(seconds / netlist_.tick); }
+  // Seconds in whole ticks; throws std::invalid_argument beyond the kernel's time range.
+  std::int64_t ticks(double seconds) const {
+    const double ticks = std::round(seconds / netlist_.tick);
+    if (!(std::abs(ticks) < 9.0e18)) {
+      throw std::invalid_argument("time " + format_double(seconds) + " s is beyond the event kernel's range");
+    }
+    return static_cast<std::int64_t>(ticks);
+  }
   const std::map<std::string, event::SignalId>& signals() const { return signals_; }
 
  private:
