@@ -8,6 +8,7 @@
 #include "host/design.h"
 #include "host/elaborate.h"
 #include "host/kernel.h"
+#include "host/trace.h"
 
 namespace host::cli {
 
@@ -41,6 +42,49 @@ Row elaborate_one(Loader& loader, const CatalogEntry& entry) {
   return row;
 }
 
+std::string port_mode(PortMode mode) {
+  switch (mode) {
+    case PortMode::in:
+      return " (in)";
+    case PortMode::out:
+      return " (out)";
+    case PortMode::terminal:
+      break;
+  }
+  return "";
+}
+
+std::string generic_default(const GenericInfo& generic) {
+  if (generic.request != 0) return "computed";
+  const std::string unit = generic.unit.empty() ? "" : " " + std::string(generic.unit);
+  const auto value = [](double v) { return format_double(v); };
+  switch (generic.type) {
+    case GenericType::corner_table:
+      return "[" + value(generic.default_value[0]) + " " + value(generic.default_value[1]) + " " +
+             value(generic.default_value[2]) + "]" + unit;
+    case GenericType::integer:
+      return std::to_string(static_cast<long long>(generic.default_value[0]));
+    case GenericType::real:
+      break;
+  }
+  return value(generic.default_value[0]) + unit;
+}
+
+void describe_ports(const CatalogEntry& entry, std::ostream& out) {
+  out << "\n" << entry.name << "  (" << kind_name(entry.kind) << ": " << entry.summary << ")\n";
+  out << "  ports:";
+  for (const PortInfo& port : entry.ports) out << ' ' << port.name << port_mode(port.mode);
+  if (entry.ports.empty()) out << " none";
+  out << "\n  generics:";
+  const char* separator = " ";
+  for (const GenericInfo& generic : entry.generics) {
+    out << separator << generic.name << '=' << generic_default(generic);
+    separator = ", ";
+  }
+  if (entry.generics.empty()) out << " none";
+  out << '\n';
+}
+
 }  // namespace
 
 int list_deliverables(const std::filesystem::path& plugin_dir, std::ostream& out) {
@@ -59,6 +103,8 @@ int list_deliverables(const std::filesystem::path& plugin_dir, std::ostream& out
   }
   out << catalog().size() - static_cast<std::size_t>(failed) << " of " << catalog().size()
       << " deliverables elaborated from " << plugin_dir.string() << '\n';
+  out << "\nPorts and generics (a netlist line: Xname PORTS... DELIVERABLE GENERIC=value ...):\n";
+  for (const CatalogEntry& entry : catalog()) describe_ports(entry, out);
   return failed;
 }
 

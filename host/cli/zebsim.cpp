@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   run->add_flag("--plot", run_options.plot, "also write a PNG of each analysis through gnuplot");
   run->add_option("--trace", run_options.trace,
-                  "print the service calls of these instances (elaboration and simulation)");
+                  "print the service calls of these instances (elaboration and simulation)")
+      ->delimiter(',');
   run->add_flag("-q,--quiet", quiet, "no progress bar");
 
   CLI11_PARSE(app, argc, argv);

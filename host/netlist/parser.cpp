@@ -301,7 +301,7 @@ class Parser {
       throw NetlistError(name.where, what + " takes one value");
     }
     if (generic->type == GenericType::integer &&
-        setting.values[0] != std::floor(setting.values[0])) {
+        (setting.values[0] != std::floor(setting.values[0]) || std::abs(setting.values[0]) > 9e15)) {
       throw NetlistError(name.where, what + " must be a whole number");
     }
     for (const GenericSetting& earlier : unit.generics) {
@@ -634,7 +634,8 @@ class Parser {
                              ".save: undefined voltage source '" + item.name + "' for i()");
         }
       }
-      if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0) {
+      if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0 &&
+          !is_above_signal(item.name)) {
         throw NetlistError(item.where, ".save: undefined signal '" + item.name + "'");
       }
     }

@@ -16,6 +16,8 @@
 #include "host/generics.h"
 #include "host/kernel.h"
 #include "host/loader.h"
+#include "host/mixed/mixed_transient.h"
+#include "host/trace.h"
 
 namespace host::netlist {
 
@@ -36,17 +38,20 @@ class Build {
   Build(const Netlist& netlist, Loader& loader)
       : netlist_(netlist), design_(loader), circuit_(design_), logic_(design_) {
     const double fs = std::round(netlist.tick * 1e15);
-    if (netlist.has_logic_cells()) {
+    mixed_ = analog() && (digital() || has_above_signals());
+    if (digital() || mixed_) {
       logic_.set_tick_length(static_cast<std::int64_t>(fs));
       logic_.set_temperature(netlist.temperature);
+      logic_.record_waveforms();
     }
     for (const SourceLine& source : netlist.sources) add_source(source);
+    // The analog units first: their above signals exist before the cells that read them.
     for (const UnitLine& unit : netlist.units) {
-      if (unit.entry->kind == UnitKind::digital) {
-        add_cell(unit);
-      } else {
-        add_unit(unit);
-      }
+      if (unit.entry->kind != UnitKind::digital) add_unit(unit);
+    }
+    if (mixed_) declare_above_signals();
+    for (const UnitLine& unit : netlist.units) {
+      if (unit.entry->kind == UnitKind::digital) add_cell(unit);
     }
     for (const StimulusLine& stimulus : netlist.stimuli) add_stimulus(stimulus);
   }
@@ -56,10 +61,41 @@ class Build {
   Design& design() { return design_; }
   bool analog() const { return !netlist_.sources.empty() || netlist_.has_analog_units(); }
   bool digital() const { return netlist_.has_logic_cells(); }
-  std::int64_t ticks(double seconds) const { return std::llround(seconds / netlist_.tick); }
+  // Analog and digital together, or units with above signals: the mixed-signal analyses.
+  bool mixed() const { return mixed_; }
+  // Whether the event kernel takes part.
+  bool logic_runs() const { return digital() || mixed_; }
+  // Seconds in whole ticks; throws std::invalid_argument beyond the kernel's time range.
+  std::int64_t ticks(double seconds) const {
+    const double ticks = std::round(seconds / netlist_.tick);
+    if (!(std::abs(ticks) < 9.0e18)) {
+      throw std::invalid_argument("time " + format_double(seconds) + " s is beyond the event kernel's range");
+    }
+    return static_cast<std::int64_t>(ticks);
+  }
   const std::map<std::string, event::SignalId>& signals() const { return signals_; }
 
  private:
+  bool has_above_signals() const {
+    return std::any_of(netlist_.units.begin(), netlist_.units.end(),
+                       [](const UnitLine& unit) { return !unit.entry->watched.empty(); });
+  }
+
+  // The above signals of every unit that has them, as signals of the logic simulation.
+  void declare_above_signals() {
+    try {
+      mixed::declare_above_signals(circuit_, logic_);
+    } catch (const std::exception& error) {
+      throw NetlistError(netlist_.units.front().where, error.what());
+    }
+    for (const UnitLine& unit : netlist_.units) {
+      for (std::size_t k = 0; k < unit.entry->watched.size(); ++k) {
+        const std::string name = unit.name + ".above" + std::to_string(k);
+        signals_.emplace(name, logic_.signal(name));
+      }
+    }
+  }
+
   // The message of a failure with the instance named once.
   static std::string naming(const std::string& name, const std::string& what) {
     return what.find(name) != std::string::npos ? what : name + ": " + what;
@@ -159,6 +195,7 @@ class Build {
   analog::Circuit circuit_;
   event::LogicSimulation logic_;
   std::map<std::string, event::SignalId> signals_;
+  bool mixed_ = false;
 };
 
 std::vector<Probe> analog_probes(const Netlist& netlist, analog::Circuit& circuit) {
@@ -192,6 +229,11 @@ std::vector<std::string> digital_probes(const Netlist& netlist, const Build& bui
     if (item.kind == SaveItem::Kind::digital) names.push_back(item.name);
   }
   return names;
+}
+
+void drop_last_row(ResultTable& table) {
+  table.scale_values.pop_back();
+  for (auto& column : table.real) column.pop_back();
 }
 
 template <class Value>
@@ -315,7 +357,7 @@ class Runner {
       table.complete = false;
       table.failure = failure;
     }
-    if (build->digital()) {
+    if (build->logic_runs()) {
       if (const event::WaveformRecorder* recorded = kernel().events.waveforms()) {
         std::int64_t events = 0;
         for (std::size_t s = 0; s < recorded->signal_count(); ++s) {
@@ -360,7 +402,6 @@ class Runner {
   // Runs the event kernel to `end` ticks in slices, so that an interrupt is seen.
   void run_logic(Build& build, std::int64_t end, const std::string& name) {
     event::LogicSimulation& logic = build.logic();
-    logic.record_waveforms();
     logic.run_until(0);
     constexpr int slices = 200;
     for (int s = 1; s <= slices; ++s) {
@@ -375,12 +416,14 @@ class Runner {
     if (build.analog()) {
       const std::vector<Probe> probes = analog_probes(netlist_, build.circuit());
       real_columns(table, probes);
-      const analog::Solution solution = analog::operating_point(build.circuit(), dc_options());
+      const analog::Solution solution =
+          build.mixed() ? mixed::operating_point(build.circuit(), build.logic(), dc_options())
+                        : analog::operating_point(build.circuit(), dc_options());
       add_row(table, table.real, probes, 0.0, solution.unknowns());
     } else {
       table.scale_values.push_back(0.0);
     }
-    if (build.digital()) {
+    if (build.logic_runs()) {
       run_logic(build, 0, table.name);
       digital_columns(build, table);
     }
@@ -400,13 +443,23 @@ class Runner {
     }
     const std::vector<Probe> probes = analog_probes(netlist_, build.circuit());
     real_columns(table, probes);
-    build.circuit().system().observe({[&](double value, std::span<const double> x) {
-                                        add_row(table, table.real, probes, value, x);
-                                        progress(table.name, static_cast<double>(table.points()) /
-                                                                 static_cast<double>(count));
-                                      },
-                                      nullptr});
-    analog::dc_sweep(build.circuit(), analysis.source, values, dc_options());
+    build.circuit().system().observe(
+        {[&](double value, std::span<const double> x) {
+           // A mixed sweep solves a point again when an above
+           // signal switched at its solution: the last one holds.
+           if (table.points() > 0 && table.scale_values.back() == value) {
+             drop_last_row(table);
+           }
+           add_row(table, table.real, probes, value, x);
+           progress(table.name, static_cast<double>(table.points()) / static_cast<double>(count));
+         },
+         nullptr});
+    if (build.mixed()) {
+      // The above signals settle at each point; the logic does not run in a DC sweep.
+      mixed::dc_sweep(build.circuit(), build.logic(), analysis.source, values, dc_options());
+    } else {
+      analog::dc_sweep(build.circuit(), analysis.source, values, dc_options());
+    }
   }
 
   void tran(Build& build, const Analysis& analysis, ResultTable& table) {
@@ -429,13 +482,17 @@ class Runner {
       options.tolerances = netlist_.tolerances;
       options.dc = dc_options();
       try {
-        analog::transient(build.circuit(), options);
+        if (build.mixed()) {
+          mixed::transient(build.circuit(), build.logic(), options);
+        } else {
+          analog::transient(build.circuit(), options);
+        }
       } catch (...) {
-        if (build.digital()) sample_logic(build, table);
+        if (build.logic_runs()) sample_logic(build, table);
         throw;
       }
-      if (build.digital()) {
-        run_logic(build, build.ticks(analysis.stop), table.name);
+      if (build.logic_runs()) {
+        if (!build.mixed()) run_logic(build, build.ticks(analysis.stop), table.name);
         digital_columns(build, table);
       }
       return;

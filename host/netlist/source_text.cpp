@@ -41,7 +41,7 @@ class Reader {
       throw NetlistError(*from, "'" + shown + "' includes itself");
     }
     std::ifstream in(path);
-    if (!in || std::filesystem::is_directory(path, error)) {
+    if (!in || !std::filesystem::is_regular_file(path, error)) {
       if (from != nullptr) throw NetlistError(*from, "cannot read included file '" + shown + "'");
       throw NetlistError(shown + ": cannot read the netlist");
     }

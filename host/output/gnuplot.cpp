@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -35,6 +36,12 @@ double level(char value) {
 
 void write_script(std::ostream& script, const netlist::ResultTable& table) {
   const bool digital_only = table.columns.empty();
+  const bool volts = std::any_of(table.columns.begin(), table.columns.end(),
+                                 [](const netlist::Column& c) { return c.unit != "A"; });
+  const bool amperes = std::any_of(table.columns.begin(), table.columns.end(),
+                                   [](const netlist::Column& c) { return c.unit == "A"; });
+  // Currents on a second axis of their own where voltages share a real plot.
+  const bool split = volts && amperes && !table.is_complex();
   script << "set terminal pngcairo size 1000,600 noenhanced\n"
             "set grid\nset key outside right\nset autoscale xfix\n"
          << "set title " << literal(table.title + " (" + table.name + ")") << '\n'
@@ -45,7 +52,8 @@ void write_script(std::ostream& script, const netlist::ResultTable& table) {
     script << "set ylabel 'digital signals'\nset yrange [-0.5:"
            << 1.5 * static_cast<double>(table.digital.size()) << "]\nset ytics ()\n";
   } else {
-    script << "set ylabel 'value'\n";
+    script << "set ylabel " << (volts ? "'voltage [V]'" : "'current [A]'") << '\n';
+    if (split) script << "set y2label 'current [A]'\nset y2tics\nset ytics nomirror\n";
   }
   script << "$data << EOD\n";
   for (std::size_t p = 0; p < table.points(); ++p) {
@@ -67,7 +75,8 @@ void write_script(std::ostream& script, const netlist::ResultTable& table) {
   const auto& names = digital_only ? table.digital : table.columns;
   for (std::size_t c = 0; c < names.size(); ++c) {
     script << (c > 0 ? ", " : "") << "$data using 1:" << c + 2
-           << (digital_only ? " with steps" : " with lines") << " lw 2 title "
+           << (digital_only ? " with steps" : " with lines")
+           << (split && names[c].unit == "A" ? " axes x1y2" : "") << " lw 2 title "
            << literal(names[c].name);
   }
   script << '\n';

@@ -1,0 +1,115 @@
+// Bad netlists: each gives one message "FILE:LINE: problem" on stderr, exit status 1, and no
+// result file.
+#include "tests/netlist/run_fixture.h"
+
+namespace {
+
+struct BadNetlist {
+  const char* label;
+  const char* text;
+  int line;
+  const char* problem;  // a part of the message after "FILE:LINE: "
+};
+
+const BadNetlist bad_netlists[] = {
+    {"unknown deliverable", "V1 a 0 1\nX1 a 0 LEVEL_0-ZEB_NOTHING\n.op\n", 2,
+     "X1: unknown deliverable 'LEVEL_0-ZEB_NOTHING'"},
+    {"unknown generic", "V1 a 0 1\nX1 a 0 LEVEL_0-ZEB_RES_2P RR=1k\n.op\n", 2,
+     "X1: LEVEL_0-ZEB_RES_2P has no generic 'RR' (it has R)"},
+    {"wrong port count", "V1 a 0 1\nX1 a LEVEL_0-ZEB_RES_2P R=1k\n.op\n", 2,
+     "X1: LEVEL_0-ZEB_RES_2P has 2 ports (p n), 1 connected"},
+    {"undefined node", "V1 a 0 1\nR1 a 0 1k\n.op\n.save v(a) v(b)\n", 4,
+     ".save: undefined node 'b'"},
+    {"malformed number", "V1 a 0 1\nR1 a 0 1k5\n.op\n", 2, "malformed number for the value of R1"},
+    {"malformed generic value", "V1 a 0 1\nX1 a 0 LEVEL_0-ZEB_RES_2P R=k\n.op\n", 2,
+     "malformed number for X1 R: 'k' is not a number"},
+    {"mil suffix", "V1 a 0 1\nR1 a 0 10mil\n.op\n", 2, "the suffix 'mil' is not supported"},
+    {"unterminated continuation", "V1 a 0 PULSE(0 1 1n\n1n 1n 1u 2u)\nR1 a 0 1k\n.tran 1n 1u\n", 1,
+     "'(' is not closed by ')'"},
+    {"continuation with nothing before", "+ 1k\nV1 a 0 1\n.op\n", 1,
+     "continuation line '+' with no line before it"},
+    {"missing analysis", "V1 a 0 1\nR1 a 0 1k\n* no analysis\n", 2,
+     "no analysis: add .op, .dc, .tran or .ac"},
+    {"missing plug-in directory", ".plugins no/such/dir\nV1 a 0 1\nR1 a 0 1k\n.op\n", 1,
+     "plug-in directory 'no/such/dir' does not exist"},
+    {"plug-in directory without the plug-in", ".plugins .\nV1 a 0 1\nR1 a 0 1k\n.op\n", 3, "R1:"},
+    {"corner table with one value",
+     "V1 a 0 1\nX1 a 0 b LEVEL_0-ZEB_NMOS20HS_W5UL1P8U GFS_TABLE=1m\n.op\n", 2,
+     "X1 GFS_TABLE is a corner table: give three values, [a b c]"},
+    {"integer generic not whole", "V1 a 0 1\nX1 a 0 b LEVEL_0-ZEB_NMOS20HS_W5UL1P8U M=1.5\n.op\n",
+     2, "X1 M must be a whole number"},
+    {"name given twice", "V1 a 0 1\nR1 a 0 1k\nR1 a 0 2k\n.op\n", 3, "'R1' is defined twice"},
+    {"unknown control line", "V1 a 0 1\nR1 a 0 1k\n.probe v(a)\n.op\n", 3,
+     "unknown control line '.probe'"},
+    {"unknown element", "V1 a 0 1\nQ1 a 0 0 npn\n.op\n", 2, "'Q1' is no element"},
+    {"sweep of an undefined source", "V1 a 0 1\nR1 a 0 1k\n.dc V2 0 1 0.1\n", 3,
+     ".dc: undefined source 'V2'"},
+    {"bad logic value", "XI a y LEVEL_0-ZEB_DL_INVX2\n.stim a const 2\n.tran 1n 10n\n", 2,
+     "'2' is not a std_ulogic value"},
+    {"stimulus on an unused signal", "XI a y LEVEL_0-ZEB_DL_INVX2\n.stim b const 1\n.tran 1n 10n\n",
+     2, "undefined signal 'b'"},
+    {"logic cell on an analog node", "V1 a 0 1\nR1 a 0 1k\nXI a y LEVEL_0-ZEB_DL_INVX2\n.op\n", 3,
+     "'a' is an analog node"},
+    {"above signal of no MOS base unit", "XI X9.above0 y LEVEL_0-ZEB_DL_INVX2\n.tran 1n 10n\n", 1,
+     "undefined signal 'X9.above0'"},
+    {"structural unit", "V1 a 0 1\nX1 a b LEVEL_0-ZEB_PAD_DIN\n.op\n", 2,
+     "X1: LEVEL_0-ZEB_PAD_DIN is a structural unit"},
+    {"source without value", "V1 a 0\nR1 a 0 1k\n.op\n", 1, "V1 has no value"},
+    {"pwl times backwards", "V1 a 0 PWL(1u 0 0.5u 1)\nR1 a 0 1k\n.tran 1n 2u\n", 1, "V1: "},
+    {"tran without stop", "V1 a 0 1\nR1 a 0 1k\n.tran 1n\n", 3, "missing .tran stop time"},
+    {"option unknown", "V1 a 0 1\nR1 a 0 1k\n.options gmin=1e-12\n.op\n", 3,
+     "unknown option 'gmin'"},
+    {"unterminated string", ".include \"other.net\nV1 a 0 1\n.op\n", 1, "unterminated string"},
+    {"missing include", ".include \"missing.net\"\nV1 a 0 1\n.op\n", 1,
+     "cannot read included file"},
+};
+
+class NetlistErrorTest : public test::RunTest, public ::testing::WithParamInterface<BadNetlist> {};
+
+TEST_P(NetlistErrorTest, OneMessageNamingFileAndLine) {
+  const BadNetlist& bad = GetParam();
+  const std::filesystem::path netlist = write("bad.net", bad.text);
+  const test::RunOutcome outcome = run(netlist);
+  EXPECT_EQ(outcome.status, 1);
+  const std::string prefix = netlist.string() + ":" + std::to_string(bad.line) + ": ";
+  EXPECT_EQ(outcome.err.rfind(prefix, 0), 0u) << outcome.err;
+  EXPECT_NE(outcome.err.find(bad.problem), std::string::npos) << outcome.err;
+  EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  EXPECT_EQ(outputs(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, NetlistErrorTest, ::testing::ValuesIn(bad_netlists),
+                         [](const auto& param_info) {
+                           std::string name = param_info.param.label;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+using IncludeTest = test::RunTest;
+
+// An error in an included file names that file and its line.
+TEST_F(IncludeTest, ErrorInAnIncludedFileNamesIt) {
+  write("parts.net", "* parts\nR1 a 0 1z2\n");
+  const std::filesystem::path netlist = write("top.net", "V1 a 0 1\n.include \"parts.net\"\n.op\n");
+  const test::RunOutcome outcome = run(netlist);
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err.rfind((dir() / "parts.net").string() + ":2: ", 0), 0u) << outcome.err;
+}
+
+TEST_F(IncludeTest, IncludeCycleIsAnError) {
+  write("a.net", ".include \"b.net\"\n");
+  write("b.net", ".include \"a.net\"\n");
+  const test::RunOutcome outcome = run(write("top.net", ".include \"a.net\"\n.op\n"));
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("includes itself"), std::string::npos) << outcome.err;
+}
+
+TEST_F(IncludeTest, MissingNetlistFileIsNamed) {
+  const test::RunOutcome outcome = run(dir() / "absent.net");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, (dir() / "absent.net").string() + ": cannot read the netlist\n");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// zebsim run: the trace of chosen instances, Monte Carlo runs, the formats asked for.
+#include "host/cli/run.h"
+
+#include "tests/netlist/run_fixture.h"
+
+namespace {
+
+using RunTest = test::RunTest;
+
+TEST_F(RunTest, TraceShowsTheCallsOfTheChosenInstancesOnly) {
+  host::cli::RunOptions options;
+  options.netlist = write("rc.net",
+                          "V1 in 0 DC 1\nXR1 in out LEVEL_0-ZEB_RES_2P R=1k\n"
+                          "XC1 out 0 LEVEL_0-ZEB_CAP_2P C=1u\n.op\n");
+  options.output_dir = output();
+  options.plugin_dir = ZEB_PLUGIN_DIR;
+  options.progress = false;
+  options.trace = {"XC1"};
+  std::ostringstream out, err;
+  ASSERT_EQ(host::cli::run_command(options, out, err), 0) << err.str();
+  const std::string text = out.str();
+  EXPECT_NE(text.find("trace: add_endComputed(XC1, fn, "), std::string::npos) << text;
+  EXPECT_NE(text.find("trace: Init_DDT_Pin(1)"), std::string::npos) << text;  // its elaboration
+  EXPECT_EQ(text.find("XR1"), std::string::npos) << text;
+}
+
+TEST_F(RunTest, MonteCarloRunsSpreadAndRepeatWithTheirSeed) {
+  const std::filesystem::path netlist =
+      write("mc.net", "V1 in 0 DC 1\nXR1 in out LEVEL_2-ZEB_RES_2P\nR2 out 0 1k\n.mc 3 7\n.op\n");
+  const auto values = [&] {
+    std::vector<double> out;
+    for (int run = 1; run <= 3; ++run) {
+      out.push_back(test::read_csv(output() / ("op.mc" + std::to_string(run) + ".csv"))
+                        .values("v(out) [V]")[0]);
+    }
+    return out;
+  };
+  ASSERT_EQ(run(netlist).status, 0);
+  const std::vector<double> first = values();
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(first[1], first[2]);
+  for (double v : first) EXPECT_NEAR(v, 0.5, 0.5 * 0.01);  // the resistance within its 1 % bounds
+  ASSERT_EQ(run(netlist).status, 0);
+  EXPECT_EQ(values(), first);
+  // Without .mc the resistor is nominal.
+  ASSERT_EQ(run(write("nominal.net",
+                      "V1 in 0 DC 1\nXR1 in out LEVEL_2-ZEB_RES_2P\n"
+                      "R2 out 0 1k\n.op\n"))
+                .status,
+            0);
+  EXPECT_EQ(test::read_csv(output() / "op.csv").values("v(out) [V]")[0], 0.5);
+}
+
+TEST_F(RunTest, WritesOnlyTheFormatsAskedFor) {
+  const std::filesystem::path netlist =
+      write("mixed.net",
+            "V1 a 0 1\nR1 a 0 1k\nXI x y LEVEL_0-ZEB_DL_INVX2\n.stim x clock 2n\n"
+            ".tran 1n 10n\n.save v(a) d(y)\n");
+  ASSERT_EQ(run(netlist, "vcd").status, 0);
+  EXPECT_EQ(outputs(), std::vector<std::string>{"tran.vcd"});
+  std::filesystem::remove_all(output());
+  ASSERT_EQ(run(netlist, "csv").status, 0);
+  EXPECT_EQ(outputs(), std::vector<std::string>{"tran.csv"});
+  const test::Csv tran = test::read_csv(output() / "tran.csv");
+  EXPECT_EQ(tran.header, (std::vector<std::string>{"time [s]", "v(a) [V]", "d(y)"}));
+  EXPECT_EQ(run(netlist, "csv,pdf").status, 1);
+}
+
+}  // namespace
