@@ -116,7 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
         default: {  // a run, with the driver's handle as it stands or replaced
           host::Process& process = instance.processes[in.pick(instance.processes.size())];
-          if (in.flag()) process.record->drivers[0]->handle = static_cast<std::int32_t>(in.bits());
+          // Cleared (a first run again) or any value the kernel never gave out.
+          if (in.flag()) {
+            process.record->drivers[0]->handle =
+                in.flag() ? 0 : static_cast<std::int32_t>(in.bits());
+          }
           host::kernel().trace.clear();
           process.record->function(process.record);
           check_run(unit, host::kernel().trace.calls());

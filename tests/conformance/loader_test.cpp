@@ -121,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"CutInHalf", [](std::string& b) { b.resize(b.size() / 2); }, "truncated: "}),
     [](const auto& entry) { return std::string(entry.param.what); });
 
+// A plug-in of the build with the other word size (the 32-bit build's beside the 64-bit one,
+// and the reverse); skipped where that build has not been made.
+TEST(Loader, RefusesThePluginOfTheOtherWordSize) {
+  const fs::path other = fs::path(OTHER_WORD_SIZE_PLUGIN_DIR) / "LEVEL_0-ZEB_RES_2P.so";
+  if (!fs::exists(other)) GTEST_SKIP() << "no build beside this one: " << other;
+  host::Loader loader(OTHER_WORD_SIZE_PLUGIN_DIR);
+  try {
+    loader.load(*host::find_entry("LEVEL_0-ZEB_RES_2P"));
+    FAIL() << "loaded " << other;
+  } catch (const host::LoadError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find(host_is_64_bit ? "a 32-bit plug-in; this host is 64-bit"
+                                       : "a 64-bit plug-in; this host is 32-bit"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 // An analog plug-in's table under a logic cell's name does not fit that kind of unit.
 TEST_F(LoaderErrors, TableOfTheWrongKind) {
   fs::copy_file(fs::path(ZEB_PLUGIN_DIR) / "LEVEL_0-ZEB_RES_2P.so", plugin("LEVEL_0-ZEB_DL_INVX2"));
