@@ -55,9 +55,10 @@ std::vector<double> breakpoints(System& system, const TransientOptions& options,
   return merged;
 }
 
-[[noreturn]] void too_small(const System& system, double h, const std::string& why) {
-  throw AnalysisError(system.context() + ": time step too small (" + format_double(h) + " s); " +
-                      why);
+[[noreturn]] void too_small(const System& system, double h, const Limits& limit,
+                            const std::string& why) {
+  throw AnalysisError(system.context() + ": time step too small (" + format_double(h) +
+                      " s, below the minimum " + format_double(limit.min_step) + " s); " + why);
 }
 
 }  // namespace
@@ -115,7 +116,7 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
     if (!outcome.converged) {
       ++result.statistics.rejected_for_newton;
       h *= newton_cut;
-      if (h < limit.min_step) too_small(system, h, outcome.explain(system));
+      if (h < limit.min_step) too_small(system, h, limit, outcome.explain(system));
       continue;
     }
     const ErrorEstimate error =
@@ -126,7 +127,7 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
       ++result.statistics.rejected_for_error;
       h *= std::min(factor, 0.9);
       if (h < limit.min_step) {
-        too_small(system, h,
+        too_small(system, h, limit,
                   "the local truncation error stays too large at " + system.describe(error.worst));
       }
       continue;

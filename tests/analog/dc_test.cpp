@@ -211,7 +211,7 @@ struct FailureCase {
   const char* what;
   std::function<void(test::AnalogTest&, Circuit&)> build;
   const char* message;
-  bool whole = true;  // the message in full, else its start (the solver picks the column)
+  bool whole = true;  // the message in full, else its start (the solver picks the source)
   friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
 };
 
@@ -275,7 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
                       c.voltage_source("V1", "in", "0", Waveform::dc(1.0));
                       c.voltage_source("V2", "in", "0", Waveform::dc(2.0));
                     },
-                    "DC operating point: the matrix is singular", false}),
+                    "DC operating point: the matrix is singular at branch current of source 'V",
+                    false},
+        FailureCase{"LoopOfThreeSources",
+                    [](auto&, auto& c) {
+                      c.voltage_source("V1", "a", "0", Waveform::dc(1.0));
+                      c.voltage_source("V2", "b", "a", Waveform::dc(1.0));
+                      c.voltage_source("V3", "b", "0", Waveform::dc(1.0));
+                    },
+                    "DC operating point: the matrix is singular at branch current of source 'V",
+                    false}),
     [](const auto& entry) { return std::string(entry.param.what); });
 
 }  // namespace

@@ -192,6 +192,8 @@ struct RampFailure {
   const char* name;
   test::Fault fault;
   const char* cause;
+  double min_step = 0.0;  // 0: the default
+  const char* stop = "";  // how the step control gave up, where it did
   friend void PrintTo(const RampFailure& f, std::ostream* out) { *out << f.name; }
 };
 
@@ -205,6 +207,7 @@ TEST_P(TransientFailureTest, NamesTheTimeAndTheInstance) {
   add("X1", test::faulty(), {"a", "0"}, {{0, static_cast<double>(GetParam().fault)}, {1, 0.5}});
   TransientOptions options;
   options.stop = 1e-3;
+  options.min_step = GetParam().min_step;
   try {
     transient(circuit(), options);
     FAIL() << "the analysis went through";
@@ -212,6 +215,7 @@ TEST_P(TransientFailureTest, NamesTheTimeAndTheInstance) {
     const std::string message = error.what();
     EXPECT_EQ(message.rfind("transient analysis at t = ", 0), 0u) << message;
     EXPECT_NE(message.find(GetParam().cause), std::string::npos) << message;
+    EXPECT_NE(message.find(GetParam().stop), std::string::npos) << message;
     EXPECT_NEAR(time_in(message), 0.5e-3, 0.05e-3) << message;
   }
 }
@@ -220,7 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, TransientFailureTest,
     ::testing::Values(RampFailure{"NoSolution", test::Fault::no_solution,
                                   "Newton did not converge in 20 iterations; the largest change "
-                                  "was at node 'a' (R1, X1)"},
+                                  "was at node 'a' (R1, X1)",
+                                  0.0, "time step too small ("},
+                      // The step is cut below a minimum the user gave, which the message names.
+                      RampFailure{"NoSolutionAboveAGivenMinimum", test::Fault::no_solution,
+                                  "Newton did not converge in 20 iterations", 1e-9,
+                                  "s, below the minimum 1e-09 s); "},
                       RampFailure{"NanCurrent", test::Fault::nan_current,
                                   "instance 'X1' gives current nan on pin 1"}),
     [](const auto& entry) { return std::string(entry.param.name); });

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/catalog.h"
@@ -61,6 +62,80 @@ TEST_F(LoaderErrors, TruncatedAndCorruptFiles) {
     const std::string message = load_error(name);
     EXPECT_NE(message.find(plugin(name).string() + ": cannot load plug-in"), std::string::npos)
         << message;
+  }
+}
+
+// A copy of a real plug-in, damaged by `damage`, under the plug-in's own name: the loader says
+// what is wrong before the dynamic linker sees the file.
+struct DamagedFile {
+  const char* what;
+  void (*damage)(std::string& bytes);
+  const char* reason;
+};
+
+void PrintTo(const DamagedFile& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class DamagedPlugins : public LoaderErrors, public ::testing::WithParamInterface<DamagedFile> {};
+
+TEST_P(DamagedPlugins, AreRefusedWithTheReason) {
+  const fs::path real = fs::path(ZEB_PLUGIN_DIR) / "LEVEL_0-ZEB_RES_2P.so";
+  std::ifstream in(real, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4096u);
+  GetParam().damage(bytes);
+  std::ofstream(plugin("LEVEL_0-ZEB_RES_2P"), std::ios::binary) << bytes;
+  const std::string message = load_error("LEVEL_0-ZEB_RES_2P");
+  EXPECT_EQ(message.rfind(plugin("LEVEL_0-ZEB_RES_2P").string() + ": cannot load plug-in: ", 0), 0u)
+      << message;
+  EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
+}
+
+constexpr bool host_is_64_bit = sizeof(void*) == 8;
+
+INSTANTIATE_TEST_SUITE_P(
+    Loader, DamagedPlugins,
+    ::testing::Values(
+        // The ELF class byte of the other word size: a 32-bit plug-in on a 64-bit host and
+        // the reverse.
+        DamagedFile{"OtherWordSize", [](std::string& b) { b[4] = host_is_64_bit ? 1 : 2; },
+                    host_is_64_bit ? "a 32-bit plug-in; this host is 64-bit"
+                                   : "a 64-bit plug-in; this host is 32-bit"},
+        DamagedFile{"OtherMachine",
+                    [](std::string& b) {
+                      b[18] = static_cast<char>(183);  // AArch64
+                      b[19] = 0;
+                    },
+                    "built for AArch64; this host is x86"},
+        DamagedFile{"OtherByteOrder", [](std::string& b) { b[5] = 2; },
+                    "built for the other byte order"},
+        DamagedFile{"Executable", [](std::string& b) { b[16] = 2; },
+                    "not a shared library (ELF type 2)"},
+        DamagedFile{"NoElfHeader", [](std::string& b) { b[1] = 'X'; },
+                    "not a shared library (no ELF header)"},
+        DamagedFile{"Empty", [](std::string& b) { b.clear(); },
+                    "not a shared library (no ELF header)"},
+        DamagedFile{"CutInItsHeader", [](std::string& b) { b.resize(30); },
+                    "truncated in its ELF header"},
+        DamagedFile{"CutInHalf", [](std::string& b) { b.resize(b.size() / 2); }, "truncated: "}),
+    [](const auto& entry) { return std::string(entry.param.what); });
+
+// A plug-in of the build with the other word size (the 32-bit build's beside the 64-bit one,
+// and the reverse); skipped where that build has not been made.
+TEST(Loader, RefusesThePluginOfTheOtherWordSize) {
+  const fs::path other = fs::path(OTHER_WORD_SIZE_PLUGIN_DIR) / "LEVEL_0-ZEB_RES_2P.so";
+  if (!fs::exists(other)) GTEST_SKIP() << "no build beside this one: " << other;
+  host::Loader loader(OTHER_WORD_SIZE_PLUGIN_DIR);
+  try {
+    loader.load(*host::find_entry("LEVEL_0-ZEB_RES_2P"));
+    FAIL() << "loaded " << other;
+  } catch (const host::LoadError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find(host_is_64_bit ? "a 32-bit plug-in; this host is 64-bit"
+                                       : "a 64-bit plug-in; this host is 32-bit"),
+              std::string::npos)
+        << error.what();
   }
 }
 
