@@ -70,6 +70,8 @@ class EventKernel {
   bool started() const { return started_; }
   std::int64_t now() const { return now_; }
   std::int32_t delta() const { return delta_; }
+  // Events (value changes of a signal) since the start.
+  std::int64_t event_count() const { return event_count_; }
   const WaveformRecorder* waveforms() const { return recording_ ? &recorder_ : nullptr; }
 
   // Faults found so far; once there is one, every run throws.
@@ -118,6 +120,7 @@ class EventKernel {
 
   std::int64_t now_ = 0;
   std::int32_t delta_ = 0;
+  std::int64_t event_count_ = 0;
   std::int32_t delta_limit_ = 5000;
   bool started_ = false;
   std::int32_t running_ = -1;  // the process being run
