@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/records.h"
@@ -47,6 +49,9 @@ struct Settings {
   double nominal_resistance = 1000.0;  // the process's "res" parameter, in ohms
   // When set, the corner lookup answers this real instead of the corner (fault injection).
   std::optional<double> corner_answer;
+  // Monte Carlo: when set, the corner and resistance parameters take a random deviation.
+  bool spread = false;
+  std::mt19937_64 spread_random;
 };
 
 class Kernel {
@@ -64,6 +69,9 @@ class Kernel {
   std::int32_t current_object = -1;
   FixedPins* fixed_pins = nullptr;
   analog::ServiceState analog;  // analog declarations and the engine's evaluation targets
+  // The event-kernel signal that shows each above record, once a mixed-signal analysis
+  // connected them; update_blk_sig publishes there.
+  std::unordered_map<const above_record*, std::int32_t> above_signals;
 
   // Scratch sizes the units announced for their generic defaults.
   std::int32_t range_table_size = 0;

@@ -72,6 +72,10 @@ class EventKernel {
   std::int32_t delta() const { return delta_; }
   // Events (value changes of a signal) since the start.
   std::int64_t event_count() const { return event_count_; }
+  // The instance whose process runs now, or null.
+  const std::string* running_instance() const {
+    return running_ >= 0 ? &processes_[static_cast<std::size_t>(running_)].instance : nullptr;
+  }
   const WaveformRecorder* waveforms() const { return recording_ ? &recorder_ : nullptr; }
 
   // Faults found so far; once there is one, every run throws.
