@@ -19,6 +19,8 @@ constexpr double ladder_stop = 5e-6;
 
 constexpr double supply = 20.0;
 constexpr double load_c = 100e-15;
+// A linear region wide enough for Newton from zero (on-resistance 50 Ohm).
+constexpr double stage_klin = 1e-3;
 const Pulse inverter_pulse{0.0, supply, 1e-9, 1e-9, 1e-9, 20e-9, 40e-9};
 constexpr double inverter_stop = 60e-9;
 
@@ -61,8 +63,9 @@ void inverter_chain(host::analog::Circuit& circuit, std::int32_t stages) {
   circuit.voltage_source("VIN", node(0), "0", Waveform::pulse(inverter_pulse));
   for (std::int32_t k = 1; k <= stages; ++k) {
     const std::string in = node(k - 1), out = node(k), n = std::to_string(k);
-    circuit.unit("MP" + n, "LEVEL_0-ZEB_PMOS20HS_W5UL1P8U", {out, in, "vdd"});
-    circuit.unit("MN" + n, "LEVEL_0-ZEB_NMOS20HS_W5UL1P8U", {out, in, "0"});
+    circuit.unit("MP" + n, "LEVEL_0-ZEB_PMOS20HS_W5UL1P8U", {out, in, "vdd"},
+                 {{"KLIN", stage_klin}});
+    circuit.unit("MN" + n, "LEVEL_0-ZEB_NMOS20HS_W5UL1P8U", {out, in, "0"}, {{"KLIN", stage_klin}});
     circuit.unit("CL" + n, "LEVEL_0-ZEB_CAP_2P", {out, "0"}, {{18, load_c}});
   }
 }
@@ -123,16 +126,18 @@ std::string wrdata(std::int32_t n, const std::string& data, bool complex) {
 
 std::string rc_transient_spice(std::int32_t sections, const std::string& data) {
   const auto o = rc_transient_options();
-  return ladder_spice(sections) + spice_options + ".control\nset wr_singlescale\n" + "tran " +
-         text(o.step) + " " + text(o.stop) + " 0 " + text(o.max_step) + "\n" +
-         wrdata(sections, data, false) + ".endc\n.end\n";
+  return ladder_spice(sections) + spice_options +
+         ".control\nset wr_singlescale\noption numdgt=15\n" + "tran " + text(o.step) + " " +
+         text(o.stop) + " 0 " + text(o.max_step) + "\n" + wrdata(sections, data, false) +
+         ".endc\n.end\n";
 }
 
 std::string rc_ac_spice(std::int32_t sections, const std::string& data) {
   const auto o = rc_ac_options();
-  return ladder_spice(sections) + spice_options + ".control\nset wr_singlescale\n" + "ac dec " +
-         std::to_string(o.points) + " " + text(o.start) + " " + text(o.stop) + "\n" +
-         wrdata(sections, data, true) + ".endc\n.end\n";
+  return ladder_spice(sections) + spice_options +
+         ".control\nset wr_singlescale\noption numdgt=15\n" + "ac dec " + std::to_string(o.points) +
+         " " + text(o.start) + " " + text(o.stop) + "\n" + wrdata(sections, data, true) +
+         ".endc\n.end\n";
 }
 
 namespace {
@@ -206,8 +211,8 @@ std::string inverter_chain_spice(host::analog::Circuit& circuit, std::int32_t st
       << transistor_spice(instance_named(circuit, "MN" + n), false, "N" + n, out, in, "0") << "CL"
       << n << " " << out << " 0 " << text(load_c) << "\n";
   }
-  s << spice_options << ".control\nset wr_singlescale\ntran " << text(o.step) << " " << text(o.stop)
-    << " 0 " << text(o.max_step) << "\n"
+  s << spice_options << ".control\nset wr_singlescale\noption numdgt=15\ntran " << text(o.step)
+    << " " << text(o.stop) << " 0 " << text(o.max_step) << "\n"
     << wrdata(stages, data, false) << ".endc\n.end\n";
   return s.str();
 }
