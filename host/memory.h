@@ -1,8 +1,14 @@
 // Blocks allocated for a design: the plug-ins' vams_* blocks and the host's own records.
+//
+// Small blocks are carved one after another out of large zeroed chunks, so that the records
+// of an instance lie together in memory and the engine's pass over thousands of instances
+// stays in cache; large blocks are allocated on their own. Under AddressSanitizer every block
+// is allocated on its own, so that an overrun of one is caught.
 #pragma once
 
 #include <cstddef>
 #include <unordered_set>
+#include <vector>
 
 namespace host {
 
@@ -27,12 +33,23 @@ class Memory {
     return static_cast<T*>(allocate_zeroed(count == 0 ? 1 : count, sizeof(T)));
   }
 
-  std::size_t block_count() const { return blocks_.size(); }
+  // Blocks handed out and not yet released (a resized block counts once).
+  std::size_t block_count() const { return block_count_; }
   void release_all();
 
  private:
-  void* track(void* block, std::size_t size);
-  std::unordered_set<void*> blocks_;
+  void* carve(std::size_t size);
+  void* allocate_large(std::size_t size);
+  // The size of a block carved from a chunk, or 0 when the block is not one.
+  std::size_t carved_size(const void* block) const;
+
+  struct Chunk {
+    unsigned char* base;
+    std::size_t used;
+  };
+  std::vector<Chunk> chunks_;
+  std::unordered_set<void*> large_;
+  std::size_t block_count_ = 0;
 };
 
 }  // namespace host

@@ -61,14 +61,14 @@ void set_by_name(Instance& instance, const GenericValue& given) {
 
 }  // namespace
 
-Circuit::Circuit(Design& design) : design_(design), node_names_{"0"} {}
+Circuit::Circuit(Design& design) : design_(design), node_names_{"0"}, node_numbers_{{"0", 0}} {}
 
 Circuit::~Circuit() = default;
 
 std::int32_t Circuit::find_node(std::string_view name) const {
   if (name == "gnd") return reference_node;
-  const auto found = std::find(node_names_.begin(), node_names_.end(), name);
-  return found == node_names_.end() ? -1 : static_cast<std::int32_t>(found - node_names_.begin());
+  const auto found = node_numbers_.find(std::string(name));
+  return found == node_numbers_.end() ? -1 : found->second;
 }
 
 std::int32_t Circuit::node(std::string_view name) {
@@ -77,17 +77,14 @@ std::int32_t Circuit::node(std::string_view name) {
   if (found >= 0) return found;
   if (system_) throw CircuitError("node '" + std::string(name) + "' added after analysis began");
   node_names_.emplace_back(name);
+  node_numbers_.emplace(std::string(name), node_count());
   return node_count();
 }
 
 void Circuit::check_new_name(const std::string& name) const {
   if (name.empty()) throw CircuitError("an element needs a name");
   if (system_) throw CircuitError("element '" + name + "' added after analysis began");
-  const bool taken = std::any_of(sources_.begin(), sources_.end(),
-                                 [&](const Source& s) { return s.name == name; }) ||
-                     std::any_of(units_.begin(), units_.end(),
-                                 [&](const UnitInstance& u) { return u.instance->name == name; });
-  if (taken) throw CircuitError("element '" + name + "' defined twice");
+  if (element_names_.contains(name)) throw CircuitError("element '" + name + "' defined twice");
 }
 
 void Circuit::add_source(std::string name, SourceKind kind, std::string_view plus,
@@ -98,6 +95,7 @@ void Circuit::add_source(std::string name, SourceKind kind, std::string_view plu
   }
   const std::int32_t p = node(plus);
   const std::int32_t m = node(minus);
+  element_names_.insert(name);
   sources_.push_back({std::move(name), kind, p, m, std::move(waveform)});
 }
 
@@ -163,6 +161,7 @@ Instance& Circuit::place(Instance& instance, const std::vector<std::string>& nod
     set_by_position(instance.generic(given.position), given);
     instance.given[static_cast<std::size_t>(given.position)] = true;
   }
+  element_names_.insert(instance.name);
   UnitInstance placed{&instance, {}};
   for (const std::string& n : nodes) placed.nodes.push_back(node(n));
   units_.push_back(std::move(placed));

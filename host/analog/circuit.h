@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -109,6 +111,9 @@ class Circuit {
 
   Design& design_;
   std::vector<std::string> node_names_;
+  // Indexes for building large circuits in linear time: node numbers and element names.
+  std::unordered_map<std::string, std::int32_t> node_numbers_;
+  std::unordered_set<std::string> element_names_;
   std::vector<Source> sources_;
   std::vector<UnitInstance> units_;
   std::size_t elaborated_ = 0;

@@ -1,6 +1,7 @@
 #include "host/analog/system.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "frame/host_services.h"
 #include "host/analog/analysis_error.h"
@@ -22,6 +23,7 @@ std::int32_t node_to_unknown(std::int32_t node) {
 System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_count()) {
   Kernel& k = kernel();
   std::int32_t next = node_count_;
+  std::vector<bool> dynamic(static_cast<std::size_t>(node_count_), false);
   for (const UnitInstance& placed : circuit.units()) {
     Instance& instance = *placed.instance;
     const UnitDeclarations* declared = k.analog.find_declarations(instance.object_index);
@@ -34,7 +36,8 @@ System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_c
     for (std::int32_t s = 0; s < declared->state_count(); ++s) states.push_back(next++);
     for (std::int32_t pin : declared->derivative_pins()) {
       const std::int32_t u = pins[static_cast<std::size_t>(pin - 1)];
-      if (u != reference && std::find(dynamic_.begin(), dynamic_.end(), u) == dynamic_.end()) {
+      if (u != reference && !dynamic[static_cast<std::size_t>(u)]) {
+        dynamic[static_cast<std::size_t>(u)] = true;
         dynamic_.push_back(u);
       }
     }
@@ -70,11 +73,11 @@ System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_c
   point_.history = history_.data();
   point_.ac_x = ac_x_.data();
 
+  std::unordered_map<const instance_record*, UnitElement*> by_record;
+  for (auto& unit : units_) by_record.emplace(unit->instance().record, unit.get());
   for (const EndComputedCallback& registered : k.end_computed) {
-    for (auto& unit : units_) {
-      if (unit->instance().record == registered.instance) {
-        callbacks_.push_back({registered.callback, registered.instance, unit.get()});
-      }
+    if (auto found = by_record.find(registered.instance); found != by_record.end()) {
+      callbacks_.push_back({registered.callback, registered.instance, found->second});
     }
   }
   for (auto& unit : units_) unit->runtime().bind(&point_);

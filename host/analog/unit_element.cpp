@@ -98,7 +98,7 @@ std::complex<double> UnitElement::ac_output(std::int32_t o) const {
 }
 
 void UnitElement::evaluate(std::int32_t flag) {
-  runtime_.clear_outputs();
+  runtime_.clear_real_outputs();
   runtime_.publish_states();
   kernel().current_object = instance_.object_index;
   instance_.plugin->table->ams_each_iter->each_iter(instance_.record, flag);
@@ -106,7 +106,7 @@ void UnitElement::evaluate(std::int32_t flag) {
 }
 
 void UnitElement::evaluate_ac(std::int32_t flag) {
-  runtime_.clear_outputs();
+  runtime_.clear_ac_outputs();
   runtime_.publish_ac_states();
   kernel().current_object = instance_.object_index;
   instance_.plugin->table->ams_each_iter->each_iter_ac(instance_.record, flag);

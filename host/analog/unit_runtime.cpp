@@ -63,9 +63,18 @@ void UnitRuntime::publish_ac_states() const {
 }
 
 void UnitRuntime::clear_outputs() {
+  clear_real_outputs();
+  clear_ac_outputs();
+}
+
+void UnitRuntime::clear_real_outputs() {
   std::fill(pin_currents_.begin(), pin_currents_.end(), 0.0);
   std::fill(residuals_.begin(), residuals_.end(), 0.0);
   std::fill(entries_.begin(), entries_.end(), 0.0);
+  fault_.clear();
+}
+
+void UnitRuntime::clear_ac_outputs() {
   std::fill(ac_pin_currents_.begin(), ac_pin_currents_.end(), complex{});
   std::fill(ac_residuals_.begin(), ac_residuals_.end(), complex{});
   std::fill(ac_entries_.begin(), ac_entries_.end(), complex{});

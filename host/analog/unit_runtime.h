@@ -56,6 +56,9 @@ class UnitRuntime {
   void publish_states() const;
   void publish_ac_states() const;
   void clear_outputs();
+  // Only the outputs of the real or of the complex path, before an evaluation of that path.
+  void clear_real_outputs();
+  void clear_ac_outputs();
 
   // The services.
   double pin_voltage(std::int32_t pin);

@@ -70,6 +70,8 @@ class EventKernel {
   bool started() const { return started_; }
   std::int64_t now() const { return now_; }
   std::int32_t delta() const { return delta_; }
+  // Events (value changes of a signal) since the start.
+  std::int64_t event_count() const { return event_count_; }
   // The instance whose process runs now, or null.
   const std::string* running_instance() const {
     return running_ >= 0 ? &processes_[static_cast<std::size_t>(running_)].instance : nullptr;
@@ -122,6 +124,7 @@ class EventKernel {
 
   std::int64_t now_ = 0;
   std::int32_t delta_ = 0;
+  std::int64_t event_count_ = 0;
   std::int32_t delta_limit_ = 5000;
   bool started_ = false;
   std::int32_t running_ = -1;  // the process being run

@@ -131,6 +131,7 @@ void EventKernel::apply(std::int32_t index) {
   Signal& signal = signals_[static_cast<std::size_t>(driver.signal)];
   if (*signal.value == transaction.value) return;
   *signal.value = transaction.value;
+  ++event_count_;
   signal.record->flags |= signal_event;
   evented_.push_back(driver.signal);
   if (recording_) {

@@ -54,7 +54,7 @@ bool corner_delayed(const std::string& deliverable) {
 
 }  // namespace
 
-std::string run_in_kernel(host::event::LogicSimulation& sim, const Bench& bench) {
+void build_in_kernel(host::event::LogicSimulation& sim, const Bench& bench) {
   sim.set_tick_length(bench.tick_fs);
   for (const std::string& name : bench.signals) sim.add_signal(name);
   for (const BenchCell& cell : bench.cells) {
@@ -74,6 +74,10 @@ std::string run_in_kernel(host::event::LogicSimulation& sim, const Bench& bench)
   for (const auto& [name, value] : bench.constants) sim.drive_constant(sim.signal(name), value);
   for (const auto& [name, clock] : bench.clocks) sim.drive_clock(sim.signal(name), clock);
   for (const auto& [name, values] : bench.timed) sim.drive_timed(sim.signal(name), values);
+}
+
+std::string run_in_kernel(host::event::LogicSimulation& sim, const Bench& bench) {
+  build_in_kernel(sim, bench);
   sim.record_waveforms();
   sim.run_until(bench.stop);
   std::ostringstream vcd;

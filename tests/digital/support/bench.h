@@ -28,6 +28,9 @@ struct Bench {
   std::int64_t stop = 0;  // ticks; waveforms are compared before it
 };
 
+// Builds the bench in the kernel: signals, cells and their delays, stimuli.
+void build_in_kernel(host::event::LogicSimulation& sim, const Bench& bench);
+
 // Builds the bench, runs it until its stop time and returns the VCD the kernel writes.
 std::string run_in_kernel(host::event::LogicSimulation& sim, const Bench& bench);
 
