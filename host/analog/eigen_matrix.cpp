@@ -3,6 +3,8 @@
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCore>
 #include <Eigen/SparseLU>
+#include <cstdlib>
+#include <string>
 
 #include "host/analog/sparse_matrix.h"
 
@@ -15,6 +17,21 @@ struct SparseMatrix<Scalar>::Solver {
   Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>> lu;
   bool analysed = false;
 };
+
+// SparseLU names a zero pivot only in its message, as the 1-based column of the permuted
+// matrix ("... ZERO COLUMN AT k"); maps it back to our column, or -1 when there is none.
+template <class Solver>
+std::int32_t zero_pivot_column(const Solver& s) {
+  const std::string message = s.lu.lastErrorMessage();
+  const auto digits = message.find_last_not_of("0123456789");
+  if (digits == std::string::npos || digits + 1 >= message.size()) return -1;
+  const long permuted = std::strtol(message.c_str() + digits + 1, nullptr, 10) - 1;
+  const auto& order = s.lu.colsPermutation().indices();
+  for (Eigen::Index c = 0; c < order.size(); ++c) {
+    if (order[c] == permuted) return static_cast<std::int32_t>(c);
+  }
+  return -1;
+}
 
 template <class Scalar>
 SparseMatrix<Scalar>::SparseMatrix(std::int32_t size, std::span<const Entry> pattern)
@@ -47,7 +64,9 @@ bool SparseMatrix<Scalar>::factor() {
   }
   ++pivoting_factorisations_;
   s.lu.factorize(s.matrix);
-  return s.lu.info() == Eigen::Success;
+  if (s.lu.info() == Eigen::Success) return true;
+  singular_column_ = zero_pivot_column(s);
+  return false;
 }
 
 template <class Scalar>
