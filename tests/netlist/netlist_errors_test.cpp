@@ -9,6 +9,7 @@ struct BadNetlist {
   const char* text;
   int line;
   const char* problem;  // a part of the message after "FILE:LINE: "
+  friend void PrintTo(const BadNetlist& bad, std::ostream* out) { *out << bad.label; }
 };
 
 const BadNetlist bad_netlists[] = {
