@@ -48,7 +48,7 @@ bool too_long_for_a_fuzzer(const host::netlist::Netlist& netlist) {
         return true;
       }
       if (stimulus.kind == host::netlist::StimulusLine::Kind::timed &&
-          stimulus.timed.size() > max_logic_steps) {
+          static_cast<double>(stimulus.timed.size()) > max_logic_steps) {
         return true;
       }
     }
