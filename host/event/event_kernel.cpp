@@ -68,24 +68,13 @@ void EventKernel::throw_errors() const {
   throw SimulationError(message);
 }
 
-// The index of a process record, or -1 after reporting it. During a run the record is, but
-// for a faulty plug-in, the running process's own: that answer needs no search.
-std::int32_t EventKernel::process_of(process_record* record, const char* service) {
-  if (running_ >= 0 && processes_[static_cast<std::size_t>(running_)].record == record) {
-    return running_;
-  }
+std::int32_t EventKernel::find_process(process_record* record, const char* service) {
   if (auto it = process_index_.find(record); it != process_index_.end()) return it->second;
   fail(std::string(service) + ": " + kernel().names.of(record) + " is not a process of the design");
   return -1;
 }
 
-// The index of a driver record, or -1 after reporting it; the running process's driver is
-// found without a search.
-std::int32_t EventKernel::driver_of(driver_record* record, const char* service) {
-  if (running_ >= 0) {
-    const std::int32_t own = processes_[static_cast<std::size_t>(running_)].driver;
-    if (own >= 0 && drivers_[static_cast<std::size_t>(own)].record == record) return own;
-  }
+std::int32_t EventKernel::find_driver(driver_record* record, const char* service) {
   if (auto it = driver_index_.find(record); it != driver_index_.end()) return it->second;
   fail(std::string(service) + ": " + kernel().names.of(record) + " is not an installed driver");
   return -1;
@@ -236,18 +225,37 @@ void EventKernel::assign_zero_delay(driver_record* record, std::int64_t value) {
   assign_inertial(record, value, 0);
 }
 
+namespace {
+
+const char* assignment_service(std::int64_t delay) {
+  return delay == 0 ? "assign0d_one_tr" : "conc_inertial_assign_driver_one_tr";
+}
+
+}  // namespace
+
 void EventKernel::assign_inertial(driver_record* record, std::int64_t value, std::int64_t delay) {
-  const char* service = delay == 0 ? "assign0d_one_tr" : "conc_inertial_assign_driver_one_tr";
-  const std::int32_t index = driver_of(record, service);
+  const std::int32_t index = driver_of(record, assignment_service(delay));
   if (index < 0) return;
-  if (record->handle == 0 || record->handle != drivers_[static_cast<std::size_t>(index)].handle) {
-    fail(origins_[static_cast<std::size_t>(index)].name + ": " + service +
-         " through a driver that was not activated (handle " + std::to_string(record->handle) +
-         ")");
+  const std::int32_t handle = record->handle;
+  if (handle == 0 || handle != drivers_[static_cast<std::size_t>(index)].handle ||
+      !is_logic_value(value)) {
+    refuse_assignment(index, value, delay);
     return;
   }
-  if (!check_value(value, origins_[static_cast<std::size_t>(index)].name)) return;
   schedule(index, delay, value);
+}
+
+// Reports an assignment through a driver that was never activated, or of a bad value.
+void EventKernel::refuse_assignment(std::int32_t index, std::int64_t value, std::int64_t delay) {
+  const Driver& driver = drivers_[static_cast<std::size_t>(index)];
+  const std::string& name = origins_[static_cast<std::size_t>(index)].name;
+  if (driver.record->handle == 0 || driver.record->handle != driver.handle) {
+    fail(name + ": " + assignment_service(delay) +
+         " through a driver that was not activated (handle " +
+         std::to_string(driver.record->handle) + ")");
+    return;
+  }
+  check_value(value, name);
 }
 
 void EventKernel::suspend(process_record* record) {
@@ -259,27 +267,6 @@ void EventKernel::suspend(process_record* record) {
     return;
   }
   suspended_ = true;
-}
-
-// An assignment of the process's driver: inertial, the rejection limit being the delay.
-void EventKernel::schedule(std::int32_t index, std::int64_t delay, std::int64_t value) {
-  Driver& driver = drivers_[static_cast<std::size_t>(index)];
-  delay = std::max<std::int64_t>(delay, 0);
-  const std::int64_t time = delay > std::numeric_limits<std::int64_t>::max() - now_
-                                ? std::numeric_limits<std::int64_t>::max()
-                                : now_ + delay;
-  driver.waveform.inertial({time, value}, delay);
-  enqueue(index, time);
-}
-
-void EventKernel::enqueue(std::int32_t index, std::int64_t time) {
-  Driver& driver = drivers_[static_cast<std::size_t>(index)];
-  if (time > now_) {
-    future_.push({time, index});
-  } else if (!driver.in_delta_list) {
-    driver.in_delta_list = true;
-    next_delta_.push_back(index);
-  }
 }
 
 void EventKernel::drive_constant(std::int32_t signal, std::int32_t value) {
