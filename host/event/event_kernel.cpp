@@ -133,8 +133,21 @@ std::int32_t EventKernel::take_source(std::int32_t signal, driver_record* record
   return index;
 }
 
+// The process a process-phase service installs, or -1 after reporting a record the kernel
+// does not know or a call once the simulation runs: the cycle's view of the network is fixed
+// at the start.
+std::int32_t EventKernel::installing(process_record* record, const char* service) {
+  const std::int32_t process = process_of(record, service);
+  if (process >= 0 && started_) {
+    fail(setups_[static_cast<std::size_t>(process)].name + ": " + service +
+         " once the simulation has started");
+    return -1;
+  }
+  return process;
+}
+
 void EventKernel::declare_drivers(process_record* record, std::int32_t count) {
-  const std::int32_t process = process_of(record, "set_nb_drivers");
+  const std::int32_t process = installing(record, "set_nb_drivers");
   if (process < 0) return;
   ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
   if (count < 0 || count > 1) {
@@ -146,7 +159,7 @@ void EventKernel::declare_drivers(process_record* record, std::int32_t count) {
 }
 
 void EventKernel::add_driver(process_record* record, std::int32_t driver, std::int32_t port) {
-  const std::int32_t process = process_of(record, "add_driver_in_proc_portout_one_source");
+  const std::int32_t process = installing(record, "add_driver_in_proc_portout_one_source");
   if (process < 0) return;
   const ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
   if (driver < 0 || driver >= setup.driver_count ||
@@ -168,7 +181,7 @@ void EventKernel::add_driver(process_record* record, std::int32_t driver, std::i
 }
 
 void EventKernel::allocate_wake_slots(process_record* record, std::int32_t count) {
-  const std::int32_t process = process_of(record, "alloc_sensitivity_map");
+  const std::int32_t process = installing(record, "alloc_sensitivity_map");
   if (process < 0) return;
   ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
   if (count < 0 || setup.slots_allocated) {
@@ -181,7 +194,7 @@ void EventKernel::allocate_wake_slots(process_record* record, std::int32_t count
 }
 
 void EventKernel::add_wake_port(process_record* record, std::int32_t port, std::int32_t slot) {
-  const std::int32_t process = process_of(record, "add_process_in_port_wake_up_list");
+  const std::int32_t process = installing(record, "add_process_in_port_wake_up_list");
   if (process < 0) return;
   ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
   if (slot < 0 || slot >= static_cast<std::int32_t>(setup.wake_slots.size()) ||

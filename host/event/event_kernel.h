@@ -112,6 +112,7 @@ class EventKernel {
     }
     return find_driver(record, service);
   }
+  std::int32_t installing(process_record* record, const char* service);
   std::int32_t find_process(process_record* record, const char* service);
   std::int32_t find_driver(driver_record* record, const char* service);
   void refuse_assignment(std::int32_t driver, std::int64_t value, std::int64_t delay);
@@ -142,6 +143,7 @@ class EventKernel {
   std::optional<std::int64_t> next_time();
   void run_cycle(std::int64_t time);
   void apply(std::int32_t driver);
+  void run_queued();
   void run(std::int32_t process);
 
   // Indexed alike: signals_ and, once started, signal_states_; drivers_ and origins_;

@@ -124,10 +124,27 @@ void EventKernel::run_cycle(std::int64_t time) {
       if (!process.queued) {
         process.queued = true;
         queued_.push_back(p);
+        __builtin_prefetch(process.record);
       }
     }
   }
-  for (std::int32_t p : queued_) {
+  run_queued();
+}
+
+// A run reads its process record and then the instance, port and driver records behind it.
+// When a cycle runs many processes of a large design, those records are far apart in memory;
+// fetching each run's records a few runs ahead overlaps the waits that the runs would otherwise
+// make one after another.
+void EventKernel::run_queued() {
+  constexpr std::size_t ahead = 4;
+  for (std::size_t i = 0; i < queued_.size(); ++i) {
+    if (i + ahead < queued_.size()) {
+      const process_record* later = processes_[static_cast<std::size_t>(queued_[i + ahead])].record;
+      __builtin_prefetch(later->instance);
+      __builtin_prefetch(later->ports);
+      __builtin_prefetch(later->drivers);
+    }
+    const std::int32_t p = queued_[i];
     processes_[static_cast<std::size_t>(p)].queued = false;
     run(p);
   }

@@ -394,7 +394,8 @@ TEST_F(EventKernel, UnknownRecordsAndPortsAreReported) {
 namespace {
 
 // During a run the services take the running process's own records without a search; the
-// records of another process, or records the kernel never made, must still be told apart.
+// records of another process, or records the kernel never made, must still be told apart, and
+// the network the cycle runs on must stay as it was at the start.
 process_record* other_process = nullptr;
 process_record stray_process{};
 driver_record stray_driver{};
@@ -419,6 +420,12 @@ const std::vector<ForeignRecordCase> foreign_record_cases = {
        sqs_desactivate_process(own);
      },
      " is not a process of the design"},
+    {"InstallsAWakeUpPortDuringARun",
+     [](process_record* own) {
+       add_process_in_port_wake_up_list(own, 1, 0);
+       sqs_desactivate_process(own);
+     },
+     "U1.process1: add_process_in_port_wake_up_list once the simulation has started"},
     {"AssignsThroughAStrayDriver",
      [](process_record* own) {
        stray_driver.handle = own->drivers[0]->handle;
