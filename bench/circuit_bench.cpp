@@ -7,10 +7,14 @@
 //                                                          events to DATA
 //   zeb_circuit_bench vhdl chain|ring|delay-chain N         the GHDL testbench
 //
-// Printed: "elaborate SECONDS", "analysis SECONDS", and for logic networks "events COUNT" and
-// "stop FEMTOSECONDS".
+// Printed: "elaborate SECONDS", "analysis SECONDS", and for logic networks "analysis-cpu
+// SECONDS" (processor time), "events COUNT" and "stop FEMTOSECONDS". A logic network's analysis
+// and events are those after time 0: its initialisation and the delta cycles of time 0 belong to
+// the set-up, as they do in GHDL's run stopped at time 0 that bench/compare subtracts.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -30,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double cpu_since(std::clock_t start) {
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 int usage() {
@@ -119,10 +127,15 @@ int logic(const std::string& kind, std::int32_t n, const std::string& data) {
     test::build_in_kernel(sim, bench);
     if (!recording) {
       const double elaborate = since(start);
+      sim.run_until(0);
+      const std::int64_t initial_events = host::kernel().events.event_count();
       start = Clock::now();
+      const std::clock_t cpu_start = std::clock();
       sim.run_until(bench.stop);
-      std::printf("elaborate %.6f\nanalysis %.6f\nevents %lld\nstop %lld\n", elaborate,
-                  since(start), static_cast<long long>(host::kernel().events.event_count()),
+      const double cpu = cpu_since(cpu_start), wall = since(start);
+      std::printf("elaborate %.6f\nanalysis %.6f\nanalysis-cpu %.6f\nevents %lld\nstop %lld\n",
+                  elaborate, wall, cpu,
+                  static_cast<long long>(host::kernel().events.event_count() - initial_events),
                   static_cast<long long>(bench.stop * bench.tick_fs));
       continue;
     }

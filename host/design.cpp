@@ -62,7 +62,13 @@ Instance& Design::add(std::string name, const CatalogEntry& entry_data, const Pl
     build_analog(*instance, *entry);
   }
   instances_.push_back(std::move(instance));
+  by_name_.emplace(instances_.back()->name, instances_.back().get());
   return *instances_.back();
+}
+
+const Instance* Design::find(std::string_view name) const {
+  const auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 void Design::build_analog(Instance& instance, const CatalogEntry& entry) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/records.h"
@@ -52,6 +53,8 @@ class Design {
   Instance& add(std::string name, const CatalogEntry& entry, const Plugin& plugin);
 
   const std::vector<std::unique_ptr<Instance>>& instances() const { return instances_; }
+  // The instance of that name (the first, should there be two), or null.
+  const Instance* find(std::string_view name) const;
   Loader& loader() { return loader_; }
   const DeclaredUnits& declared() const { return declared_; }
 
@@ -64,6 +67,7 @@ class Design {
   DeclaredUnits declared_;
   std::map<std::string_view, design_record*> designs_;
   std::vector<std::unique_ptr<Instance>> instances_;
+  std::unordered_map<std::string_view, const Instance*> by_name_;  // views of their names
 };
 
 }  // namespace host

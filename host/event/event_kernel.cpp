@@ -23,13 +23,13 @@ void EventKernel::add_instance(const Instance& instance) {
     throw SimulationError("cannot add " + instance.name + ": the simulation has started");
   }
   for (const host::Process& p : instance.processes) {
-    Process process;
-    process.name = kernel().names.of(p.record);
-    process.instance = instance.name;
-    process.record = p.record;
-    for (const PortInfo& port : instance.entry->ports) process.port_names.emplace_back(port.name);
+    ProcessSetup setup;
+    setup.name = kernel().names.of(p.record);
+    setup.instance = instance.name;
+    for (const PortInfo& port : instance.entry->ports) setup.port_names.emplace_back(port.name);
     process_index_.emplace(p.record, static_cast<std::int32_t>(processes_.size()));
-    processes_.push_back(std::move(process));
+    processes_.push_back({p.record});
+    setups_.push_back(std::move(setup));
   }
 }
 
@@ -62,27 +62,22 @@ void EventKernel::fail(std::string message) {
   errors_.push_back(std::move(message));
 }
 
-void EventKernel::throw_if_failed() const {
-  if (errors_.empty()) return;
+void EventKernel::throw_errors() const {
   std::string message = errors_.front();
   for (std::size_t i = 1; i < errors_.size(); ++i) message += "\n" + errors_[i];
   throw SimulationError(message);
 }
 
-Process* EventKernel::process_of(process_record* record, const char* service) {
-  if (auto it = process_index_.find(record); it != process_index_.end()) {
-    return &processes_[static_cast<std::size_t>(it->second)];
-  }
+std::int32_t EventKernel::find_process(process_record* record, const char* service) {
+  if (auto it = process_index_.find(record); it != process_index_.end()) return it->second;
   fail(std::string(service) + ": " + kernel().names.of(record) + " is not a process of the design");
-  return nullptr;
+  return -1;
 }
 
-Driver* EventKernel::driver_of(driver_record* record, const char* service) {
-  if (auto it = driver_index_.find(record); it != driver_index_.end()) {
-    return &drivers_[static_cast<std::size_t>(it->second)];
-  }
+std::int32_t EventKernel::find_driver(driver_record* record, const char* service) {
+  if (auto it = driver_index_.find(record); it != driver_index_.end()) return it->second;
   fail(std::string(service) + ": " + kernel().names.of(record) + " is not an installed driver");
-  return nullptr;
+  return -1;
 }
 
 bool EventKernel::check_value(std::int64_t value, const std::string& source) {
@@ -92,22 +87,23 @@ bool EventKernel::check_value(std::int64_t value, const std::string& source) {
 }
 
 // The signal behind a port, known to the kernel from its first use.
-std::int32_t EventKernel::port_signal(Process& process, std::int32_t port) {
-  if (port < 0 || port >= static_cast<std::int32_t>(process.port_names.size())) {
-    fail(process.name + ": port " + std::to_string(port) + " does not exist (the cell has " +
-         std::to_string(process.port_names.size()) + ")");
+std::int32_t EventKernel::port_signal(std::int32_t process, std::int32_t port) {
+  const ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
+  if (port < 0 || port >= static_cast<std::int32_t>(setup.port_names.size())) {
+    fail(setup.name + ": port " + std::to_string(port) + " does not exist (the cell has " +
+         std::to_string(setup.port_names.size()) + ")");
     return -1;
   }
-  const port_record* record = process.record->ports[port];
+  const port_record* record = processes_[static_cast<std::size_t>(process)].record->ports[port];
   if (auto it = signal_index_.find(record->signal); it != signal_index_.end()) {
     if (signals_[static_cast<std::size_t>(it->second)].value != record->value) {
-      fail(process.instance + "." + process.port_names[static_cast<std::size_t>(port)] +
+      fail(setup.instance + "." + setup.port_names[static_cast<std::size_t>(port)] +
            ": the port's value is not its signal's");
     }
     return it->second;
   }
   // An unconnected port keeps a signal of its own.
-  std::string name = process.instance + "." + process.port_names[static_cast<std::size_t>(port)];
+  std::string name = setup.instance + "." + setup.port_names[static_cast<std::size_t>(port)];
   const auto index = static_cast<std::int32_t>(signals_.size());
   signal_names_.emplace(name, index);
   signal_index_.emplace(record->signal, index);
@@ -116,82 +112,101 @@ std::int32_t EventKernel::port_signal(Process& process, std::int32_t port) {
 }
 
 // The message for a second driver of a signal, naming both; empty when it has none.
-std::string EventKernel::conflict(std::int32_t signal, const Driver& candidate) const {
+std::string EventKernel::conflict(std::int32_t signal, const DriverOrigin& candidate) const {
   const Signal& s = signals_[static_cast<std::size_t>(signal)];
   if (s.driver < 0) return {};
-  const Driver& first = drivers_[static_cast<std::size_t>(s.driver)];
+  const DriverOrigin& first = origins_[static_cast<std::size_t>(s.driver)];
   return "signal " + in_quotes(s.name) + " has two drivers: " + first.owner + " (" + first.name +
          ") and " + candidate.owner + " (" + candidate.name + ")";
 }
 
-std::int32_t EventKernel::take_source(std::int32_t signal, Driver driver) {
-  driver.signal = signal;
+std::int32_t EventKernel::take_source(std::int32_t signal, driver_record* record,
+                                      DriverOrigin origin) {
   const auto index = static_cast<std::int32_t>(drivers_.size());
-  if (driver.record != nullptr) driver_index_.emplace(driver.record, index);
+  if (record != nullptr) driver_index_.emplace(record, index);
   signals_[static_cast<std::size_t>(signal)].driver = index;
+  Driver driver;
+  driver.record = record;
+  driver.signal = signal;
   drivers_.push_back(std::move(driver));
+  origins_.push_back(std::move(origin));
   return index;
 }
 
+// The process a process-phase service installs, or -1 after reporting a record the kernel
+// does not know or a call once the simulation runs: the cycle's view of the network is fixed
+// at the start.
+std::int32_t EventKernel::installing(process_record* record, const char* service) {
+  const std::int32_t process = process_of(record, service);
+  if (process >= 0 && started_) {
+    fail(setups_[static_cast<std::size_t>(process)].name + ": " + service +
+         " once the simulation has started");
+    return -1;
+  }
+  return process;
+}
+
 void EventKernel::declare_drivers(process_record* record, std::int32_t count) {
-  Process* process = process_of(record, "set_nb_drivers");
-  if (process == nullptr) return;
+  const std::int32_t process = installing(record, "set_nb_drivers");
+  if (process < 0) return;
+  ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
   if (count < 0 || count > 1) {
-    fail(process->name + ": set_nb_drivers(" + std::to_string(count) +
+    fail(setup.name + ": set_nb_drivers(" + std::to_string(count) +
          "); a process has at most one driver");
     return;
   }
-  process->driver_count = count;
+  setup.driver_count = count;
 }
 
 void EventKernel::add_driver(process_record* record, std::int32_t driver, std::int32_t port) {
-  Process* process = process_of(record, "add_driver_in_proc_portout_one_source");
-  if (process == nullptr) return;
-  if (driver < 0 || driver >= process->driver_count || process->driver >= 0) {
-    fail(process->name + ": driver " + std::to_string(driver) +
+  const std::int32_t process = installing(record, "add_driver_in_proc_portout_one_source");
+  if (process < 0) return;
+  const ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
+  if (driver < 0 || driver >= setup.driver_count ||
+      processes_[static_cast<std::size_t>(process)].driver >= 0) {
+    fail(setup.name + ": driver " + std::to_string(driver) +
          " was not declared by set_nb_drivers or is installed already");
     return;
   }
-  const std::int32_t signal = port_signal(*process, port);
+  const std::int32_t signal = port_signal(process, port);
   if (signal < 0) return;
-  Driver candidate;
-  candidate.record = record->drivers[driver];
-  candidate.name = kernel().names.of(candidate.record);
-  candidate.owner = process->instance;
+  driver_record* const driver_record = record->drivers[driver];
+  DriverOrigin candidate{kernel().names.of(driver_record), setup.instance};
   if (std::string message = conflict(signal, candidate); !message.empty()) {
     fail(std::move(message));
     return;
   }
-  process->driver = take_source(signal, std::move(candidate));
+  const std::int32_t index = take_source(signal, driver_record, std::move(candidate));
+  processes_[static_cast<std::size_t>(process)].driver = index;
 }
 
 void EventKernel::allocate_wake_slots(process_record* record, std::int32_t count) {
-  Process* process = process_of(record, "alloc_sensitivity_map");
-  if (process == nullptr) return;
-  if (count < 0 || process->slots_allocated) {
-    fail(process->name + ": alloc_sensitivity_map(" + std::to_string(count) +
+  const std::int32_t process = installing(record, "alloc_sensitivity_map");
+  if (process < 0) return;
+  ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
+  if (count < 0 || setup.slots_allocated) {
+    fail(setup.name + ": alloc_sensitivity_map(" + std::to_string(count) +
          ") is negative or repeated");
     return;
   }
-  process->wake_slots.assign(static_cast<std::size_t>(count), -1);
-  process->slots_allocated = true;
+  setup.wake_slots.assign(static_cast<std::size_t>(count), -1);
+  setup.slots_allocated = true;
 }
 
 void EventKernel::add_wake_port(process_record* record, std::int32_t port, std::int32_t slot) {
-  Process* process = process_of(record, "add_process_in_port_wake_up_list");
-  if (process == nullptr) return;
-  if (slot < 0 || slot >= static_cast<std::int32_t>(process->wake_slots.size()) ||
-      process->wake_slots[static_cast<std::size_t>(slot)] >= 0) {
-    fail(process->name + ": wake-up slot " + std::to_string(slot) +
-         " was not allocated or is taken");
+  const std::int32_t process = installing(record, "add_process_in_port_wake_up_list");
+  if (process < 0) return;
+  ProcessSetup& setup = setups_[static_cast<std::size_t>(process)];
+  if (slot < 0 || slot >= static_cast<std::int32_t>(setup.wake_slots.size()) ||
+      setup.wake_slots[static_cast<std::size_t>(slot)] >= 0) {
+    fail(setup.name + ": wake-up slot " + std::to_string(slot) + " was not allocated or is taken");
     return;
   }
-  const std::int32_t signal = port_signal(*process, port);
+  const std::int32_t signal = port_signal(process, port);
   if (signal < 0) return;
-  process->wake_slots[static_cast<std::size_t>(slot)] = port;
-  const auto index = static_cast<std::int32_t>(process - processes_.data());
+  setup.wake_slots[static_cast<std::size_t>(slot)] = port;
   std::vector<std::int32_t>& wake = signals_[static_cast<std::size_t>(signal)].wake;
-  if (std::find(wake.begin(), wake.end(), index) == wake.end()) wake.push_back(index);
+  if (std::find(wake.begin(), wake.end(), process) == wake.end()) wake.push_back(process);
 }
 
 std::int32_t EventKernel::new_transaction(std::int64_t delay, std::int64_t value) {
@@ -202,100 +217,96 @@ std::int32_t EventKernel::new_transaction(std::int64_t delay, std::int64_t value
 }
 
 void EventKernel::activate_driver(driver_record* record) {
-  Driver* driver = driver_of(record, "sqs_activate_driver");
-  if (driver == nullptr) return;
+  const std::int32_t index = driver_of(record, "sqs_activate_driver");
+  if (index < 0) return;
   const auto created =
       std::find_if(new_transactions_.begin(), new_transactions_.end(),
                    [&](const NewTransaction& t) { return t.handle == record->handle; });
   if (created == new_transactions_.end()) {
-    fail(driver->name + ": sqs_activate_driver with handle " + std::to_string(record->handle) +
-         ", which names no new transaction");
+    fail(origins_[static_cast<std::size_t>(index)].name + ": sqs_activate_driver with handle " +
+         std::to_string(record->handle) + ", which names no new transaction");
     return;
   }
   const NewTransaction transaction = *created;
   *created = new_transactions_.back();
   new_transactions_.pop_back();
-  driver->handle = transaction.handle;
-  if (is_logic_value(transaction.value)) {
-    schedule(static_cast<std::int32_t>(driver - drivers_.data()), transaction.delay,
-             transaction.value);
-  }
+  drivers_[static_cast<std::size_t>(index)].handle = transaction.handle;
+  if (is_logic_value(transaction.value)) schedule(index, transaction.delay, transaction.value);
 }
 
 void EventKernel::assign_zero_delay(driver_record* record, std::int64_t value) {
   assign_inertial(record, value, 0);
 }
 
+namespace {
+
+const char* assignment_service(std::int64_t delay) {
+  return delay == 0 ? "assign0d_one_tr" : "conc_inertial_assign_driver_one_tr";
+}
+
+}  // namespace
+
 void EventKernel::assign_inertial(driver_record* record, std::int64_t value, std::int64_t delay) {
-  const char* service = delay == 0 ? "assign0d_one_tr" : "conc_inertial_assign_driver_one_tr";
-  Driver* driver = driver_of(record, service);
-  if (driver == nullptr) return;
-  if (record->handle == 0 || record->handle != driver->handle) {
-    fail(driver->name + ": " + service + " through a driver that was not activated (handle " +
-         std::to_string(record->handle) + ")");
+  const std::int32_t index = driver_of(record, assignment_service(delay));
+  if (index < 0) return;
+  const std::int32_t handle = record->handle;
+  if (handle == 0 || handle != drivers_[static_cast<std::size_t>(index)].handle ||
+      !is_logic_value(value)) {
+    refuse_assignment(index, value, delay);
     return;
   }
-  if (!check_value(value, driver->name)) return;
-  schedule(static_cast<std::int32_t>(driver - drivers_.data()), delay, value);
+  schedule(index, delay, value);
+}
+
+// Reports an assignment through a driver that was never activated, or of a bad value.
+void EventKernel::refuse_assignment(std::int32_t index, std::int64_t value, std::int64_t delay) {
+  const Driver& driver = drivers_[static_cast<std::size_t>(index)];
+  const std::string& name = origins_[static_cast<std::size_t>(index)].name;
+  if (driver.record->handle == 0 || driver.record->handle != driver.handle) {
+    fail(name + ": " + assignment_service(delay) +
+         " through a driver that was not activated (handle " +
+         std::to_string(driver.record->handle) + ")");
+    return;
+  }
+  check_value(value, name);
 }
 
 void EventKernel::suspend(process_record* record) {
-  Process* process = process_of(record, "sqs_desactivate_process");
-  if (process == nullptr || running_ < 0) return;
-  const Process& running = processes_[static_cast<std::size_t>(running_)];
-  if (process != &running) {
-    fail(running.name + " suspended " + process->name + " instead of itself");
+  const std::int32_t process = process_of(record, "sqs_desactivate_process");
+  if (process < 0 || running_ < 0) return;
+  if (process != running_) {
+    fail(setups_[static_cast<std::size_t>(running_)].name + " suspended " +
+         setups_[static_cast<std::size_t>(process)].name + " instead of itself");
     return;
   }
   suspended_ = true;
 }
 
-// An assignment of the process's driver: inertial, the rejection limit being the delay.
-void EventKernel::schedule(std::int32_t index, std::int64_t delay, std::int64_t value) {
-  Driver& driver = drivers_[static_cast<std::size_t>(index)];
-  delay = std::max<std::int64_t>(delay, 0);
-  const std::int64_t time = delay > std::numeric_limits<std::int64_t>::max() - now_
-                                ? std::numeric_limits<std::int64_t>::max()
-                                : now_ + delay;
-  driver.waveform.inertial({time, value}, delay);
-  enqueue(index, time);
-}
-
-void EventKernel::enqueue(std::int32_t index, std::int64_t time) {
-  Driver& driver = drivers_[static_cast<std::size_t>(index)];
-  if (time > now_) {
-    future_.push({time, index});
-  } else if (!driver.in_delta_list) {
-    driver.in_delta_list = true;
-    next_delta_.push_back(index);
-  }
-}
-
 void EventKernel::drive_constant(std::int32_t signal, std::int32_t value) {
   if (started_) throw SimulationError("a constant is set before the simulation starts");
   if (!is_logic_value(value)) throw std::invalid_argument("not a std_ulogic value");
-  Driver candidate;
-  candidate.name = candidate.owner = "constant";
+  DriverOrigin candidate{"constant", "constant"};
   if (std::string message = conflict(signal, candidate); !message.empty()) {
     throw SimulationError(message);
   }
-  take_source(signal, std::move(candidate));
+  take_source(signal, nullptr, std::move(candidate));
   *signals_[static_cast<std::size_t>(signal)].value = value;
 }
 
 void EventKernel::drive(std::int32_t signal, Stimulus stimulus) {
   if (started_) throw SimulationError("a stimulus is set before the simulation starts");
-  Driver candidate;
-  candidate.name = candidate.owner = "stimulus";
+  DriverOrigin candidate{"stimulus", "stimulus"};
   if (std::string message = conflict(signal, candidate); !message.empty()) {
     throw SimulationError(message);
   }
   *signals_[static_cast<std::size_t>(signal)].value = stimulus.initial_value();
   const std::optional<Transaction> first = stimulus.first();
-  candidate.stimulus = std::move(stimulus);
-  const std::int32_t index = take_source(signal, std::move(candidate));
+  const std::int32_t index = take_source(signal, nullptr, std::move(candidate));
+  Driver& driver = drivers_[static_cast<std::size_t>(index)];
+  driver.stimulus = static_cast<std::int32_t>(stimuli_.size());
+  stimuli_.push_back(std::move(stimulus));
   if (first) {
-    drivers_[static_cast<std::size_t>(index)].waveform.transport(*first);
+    driver.waveform.transport(*first);
     enqueue(index, first->time);
   }
 }
@@ -309,14 +320,11 @@ void EventKernel::post(std::int32_t signal, std::int64_t time, std::int32_t valu
   }
   if (!is_logic_value(value)) throw std::invalid_argument("not a std_ulogic value");
   std::int32_t index = s.driver;
+  const DriverOrigin external{"external values", "external values"};
   if (index < 0) {
-    Driver source;
-    source.name = source.owner = "external values";
-    index = take_source(signal, std::move(source));
-  } else if (drivers_[static_cast<std::size_t>(index)].owner != "external values") {
-    Driver candidate;
-    candidate.name = candidate.owner = "external values";
-    throw SimulationError(conflict(signal, candidate));
+    index = take_source(signal, nullptr, external);
+  } else if (origins_[static_cast<std::size_t>(index)].owner != external.owner) {
+    throw SimulationError(conflict(signal, external));
   }
   drivers_[static_cast<std::size_t>(index)].waveform.insert({time, value});
   enqueue(index, time);

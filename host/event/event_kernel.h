@@ -5,7 +5,9 @@
 // plug-in, so they are collected, stop the simulation, and throw from the C++ entry points.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -74,13 +76,15 @@ class EventKernel {
   std::int64_t event_count() const { return event_count_; }
   // The instance whose process runs now, or null.
   const std::string* running_instance() const {
-    return running_ >= 0 ? &processes_[static_cast<std::size_t>(running_)].instance : nullptr;
+    return running_ >= 0 ? &setups_[static_cast<std::size_t>(running_)].instance : nullptr;
   }
   const WaveformRecorder* waveforms() const { return recording_ ? &recorder_ : nullptr; }
 
   // Faults found so far; once there is one, every run throws.
   const std::vector<std::string>& errors() const { return errors_; }
-  void throw_if_failed() const;
+  void throw_if_failed() const {
+    if (!errors_.empty()) throw_errors();
+  }
 
   void reset();
 
@@ -92,23 +96,66 @@ class EventKernel {
   };
 
   void fail(std::string message);
-  Process* process_of(process_record* record, const char* service);
-  Driver* driver_of(driver_record* record, const char* service);
+  [[noreturn]] void throw_errors() const;
+  // The index of a record, or -1 after reporting it. During a run the record is, but for a
+  // faulty plug-in, the running process's own, found without a search.
+  std::int32_t process_of(process_record* record, const char* service) {
+    if (running_ >= 0 && processes_[static_cast<std::size_t>(running_)].record == record) {
+      return running_;
+    }
+    return find_process(record, service);
+  }
+  std::int32_t driver_of(driver_record* record, const char* service) {
+    if (running_ >= 0) {
+      const std::int32_t own = processes_[static_cast<std::size_t>(running_)].driver;
+      if (own >= 0 && drivers_[static_cast<std::size_t>(own)].record == record) return own;
+    }
+    return find_driver(record, service);
+  }
+  std::int32_t installing(process_record* record, const char* service);
+  std::int32_t find_process(process_record* record, const char* service);
+  std::int32_t find_driver(driver_record* record, const char* service);
+  void refuse_assignment(std::int32_t driver, std::int64_t value, std::int64_t delay);
   bool check_value(std::int64_t value, const std::string& source);
-  std::int32_t port_signal(Process& process, std::int32_t port);
-  std::string conflict(std::int32_t signal, const Driver& candidate) const;
-  std::int32_t take_source(std::int32_t signal, Driver driver);
-  void schedule(std::int32_t driver, std::int64_t delay, std::int64_t value);
-  void enqueue(std::int32_t driver, std::int64_t time);
+  std::int32_t port_signal(std::int32_t process, std::int32_t port);
+  std::string conflict(std::int32_t signal, const DriverOrigin& candidate) const;
+  std::int32_t take_source(std::int32_t signal, driver_record* record, DriverOrigin origin);
+  // An assignment of the driver: inertial, the rejection limit being the delay.
+  void schedule(std::int32_t index, std::int64_t delay, std::int64_t value) {
+    delay = std::max<std::int64_t>(delay, 0);
+    const std::int64_t time = delay > std::numeric_limits<std::int64_t>::max() - now_
+                                  ? std::numeric_limits<std::int64_t>::max()
+                                  : now_ + delay;
+    drivers_[static_cast<std::size_t>(index)].waveform.inertial({time, value}, delay);
+    enqueue(index, time);
+  }
+  void enqueue(std::int32_t index, std::int64_t time) {
+    Driver& driver = drivers_[static_cast<std::size_t>(index)];
+    if (time > now_) {
+      future_.push({time, index});
+    } else if (!driver.in_delta_list) {
+      driver.in_delta_list = true;
+      next_delta_.push_back(index);
+    }
+  }
 
+  void fix_network();
   std::optional<std::int64_t> next_time();
   void run_cycle(std::int64_t time);
   void apply(std::int32_t driver);
+  void run_queued();
   void run(std::int32_t process);
 
+  // Indexed alike: signals_ and, once started, signal_states_; drivers_ and origins_;
+  // processes_ and setups_.
   std::vector<Signal> signals_;
+  std::vector<SignalState> signal_states_;
+  std::vector<std::int32_t> wake_list_;  // every signal's wake-up list, one after another
   std::vector<Driver> drivers_;
+  std::vector<DriverOrigin> origins_;
+  std::vector<Stimulus> stimuli_;
   std::vector<Process> processes_;
+  std::vector<ProcessSetup> setups_;
   std::unordered_map<const signal_record*, std::int32_t> signal_index_;
   std::unordered_map<const driver_record*, std::int32_t> driver_index_;
   std::unordered_map<const process_record*, std::int32_t> process_index_;

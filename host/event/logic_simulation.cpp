@@ -88,8 +88,8 @@ Instance& LogicSimulation::connect_and_elaborate(
   }
   if (events().started())
     throw SimulationError("cannot add " + name + ": the simulation has started");
-  for (const auto& instance : design_.instances()) {
-    if (instance->name == name) throw std::invalid_argument("instance " + name + " exists already");
+  if (design_.find(name) != nullptr) {
+    throw std::invalid_argument("instance " + name + " exists already");
   }
   for (const auto& connection : connections) checked(connection.second);
 

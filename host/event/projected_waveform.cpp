@@ -4,19 +4,9 @@
 
 namespace host::event {
 
-void ProjectedWaveform::pop_front() {
-  ++head_;
-  if (head_ == items_.size()) {
-    clear();
-  } else if (head_ >= 32 && head_ * 2 >= items_.size()) {
-    // Reclaims applied transactions in place; erase keeps the capacity.
-    items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
-    head_ = 0;
-  }
-}
-
-void ProjectedWaveform::clear() {
-  items_.clear();
+// Reclaims applied transactions in place; erase keeps the capacity.
+void ProjectedWaveform::reclaim() {
+  items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
   head_ = 0;
 }
 
@@ -29,7 +19,7 @@ void ProjectedWaveform::transport(Transaction next) {
   items_.push_back(next);
 }
 
-void ProjectedWaveform::inertial(Transaction next, std::int64_t reject) {
+void ProjectedWaveform::edit_inertial(Transaction next, std::int64_t reject) {
   drop_from(next.time);
   const std::int64_t window = next.time - reject;
   auto first_in_window = items_.begin() + static_cast<std::ptrdiff_t>(head_);

@@ -22,11 +22,12 @@ void EventKernel::start() {
     throw SimulationError("tick length quel_mintr is " + std::to_string(quel_mintr) +
                           " fs; it must be positive");
   }
-  for (const Process& process : processes_) {
-    if (process.record->function == nullptr) fail(process.name + " was never installed");
+  for (std::size_t p = 0; p < processes_.size(); ++p) {
+    if (processes_[p].record->function == nullptr) fail(setups_[p].name + " was never installed");
   }
   throw_if_failed();
   started_ = true;
+  fix_network();
   if (recording_) {
     std::vector<std::int32_t> initial;
     initial.reserve(signals_.size());
@@ -36,6 +37,19 @@ void EventKernel::start() {
   }
   for (std::size_t p = 0; p < processes_.size(); ++p) run(static_cast<std::int32_t>(p));
   throw_if_failed();
+}
+
+// The network is complete: the cycle's view of the signals and their wake-up lists.
+void EventKernel::fix_network() {
+  signal_states_.clear();
+  signal_states_.reserve(signals_.size());
+  wake_list_.clear();
+  for (const Signal& signal : signals_) {
+    const auto first = static_cast<std::int32_t>(wake_list_.size());
+    wake_list_.insert(wake_list_.end(), signal.wake.begin(), signal.wake.end());
+    signal_states_.push_back(
+        {signal.value, signal.record, first, static_cast<std::int32_t>(wake_list_.size())});
+  }
 }
 
 void EventKernel::run_until(std::int64_t time) {
@@ -85,7 +99,7 @@ void EventKernel::run_cycle(std::int64_t time) {
     delta_ = 0;
   }
   for (std::int32_t s : evented_)
-    signals_[static_cast<std::size_t>(s)].record->flags &= ~signal_event;
+    signal_states_[static_cast<std::size_t>(s)].record->flags &= ~signal_event;
   evented_.clear();
 
   this_delta_.swap(next_delta_);
@@ -103,15 +117,34 @@ void EventKernel::run_cycle(std::int64_t time) {
   }
 
   for (std::int32_t s : evented_) {
-    for (std::int32_t p : signals_[static_cast<std::size_t>(s)].wake) {
+    const SignalState& signal = signal_states_[static_cast<std::size_t>(s)];
+    for (std::int32_t w = signal.first_wake; w < signal.end_wake; ++w) {
+      const std::int32_t p = wake_list_[static_cast<std::size_t>(w)];
       Process& process = processes_[static_cast<std::size_t>(p)];
       if (!process.queued) {
         process.queued = true;
         queued_.push_back(p);
+        __builtin_prefetch(process.record);
       }
     }
   }
-  for (std::int32_t p : queued_) {
+  run_queued();
+}
+
+// A run reads its process record and then the instance, port and driver records behind it.
+// When a cycle runs many processes of a large design, those records are far apart in memory;
+// fetching each run's records a few runs ahead overlaps the waits that the runs would otherwise
+// make one after another.
+void EventKernel::run_queued() {
+  constexpr std::size_t ahead = 4;
+  for (std::size_t i = 0; i < queued_.size(); ++i) {
+    if (i + ahead < queued_.size()) {
+      const process_record* later = processes_[static_cast<std::size_t>(queued_[i + ahead])].record;
+      __builtin_prefetch(later->instance);
+      __builtin_prefetch(later->ports);
+      __builtin_prefetch(later->drivers);
+    }
+    const std::int32_t p = queued_[i];
     processes_[static_cast<std::size_t>(p)].queued = false;
     run(p);
   }
@@ -122,13 +155,14 @@ void EventKernel::apply(std::int32_t index) {
   Driver& driver = drivers_[static_cast<std::size_t>(index)];
   const Transaction transaction = driver.waveform.front();
   driver.waveform.pop_front();
-  if (driver.stimulus) {
-    if (const std::optional<Transaction> next = driver.stimulus->after(transaction)) {
+  if (driver.stimulus >= 0) {
+    Stimulus& stimulus = stimuli_[static_cast<std::size_t>(driver.stimulus)];
+    if (const std::optional<Transaction> next = stimulus.after(transaction)) {
       driver.waveform.transport(*next);
       enqueue(index, next->time);
     }
   }
-  Signal& signal = signals_[static_cast<std::size_t>(driver.signal)];
+  const SignalState& signal = signal_states_[static_cast<std::size_t>(driver.signal)];
   if (*signal.value == transaction.value) return;
   *signal.value = transaction.value;
   ++event_count_;
@@ -145,7 +179,8 @@ void EventKernel::run(std::int32_t index) {
   suspended_ = false;
   process.record->function(process.record);
   running_ = -1;
-  if (!suspended_) fail(process.name + " returned without suspending");
+  if (!suspended_)
+    fail(setups_[static_cast<std::size_t>(index)].name + " returned without suspending");
 }
 
 }  // namespace host::event

@@ -89,20 +89,24 @@ void sqs_activate_driver(driver_record* driver) {
   kernel().events.activate_driver(driver);
 }
 
+// The three services a process calls at every run look the kernel up once.
 void assign0d_one_tr(driver_record* driver, std::int64_t value) {
-  kernel().trace.call("assign0d_one_tr", driver, value);
-  kernel().events.assign_zero_delay(driver, value);
+  host::Kernel& k = kernel();
+  k.trace.call("assign0d_one_tr", driver, value);
+  k.events.assign_zero_delay(driver, value);
 }
 
 void conc_inertial_assign_driver_one_tr(driver_record* driver, std::int64_t value,
                                         std::int64_t delay) {
-  kernel().trace.call("conc_inertial_assign_driver_one_tr", driver, value, delay);
-  kernel().events.assign_inertial(driver, value, delay);
+  host::Kernel& k = kernel();
+  k.trace.call("conc_inertial_assign_driver_one_tr", driver, value, delay);
+  k.events.assign_inertial(driver, value, delay);
 }
 
 std::int32_t sqs_desactivate_process(process_record* process) {
-  kernel().trace.call("sqs_desactivate_process", process);
-  kernel().events.suspend(process);
+  host::Kernel& k = kernel();
+  k.trace.call("sqs_desactivate_process", process);
+  k.events.suspend(process);
   return 0;
 }
 

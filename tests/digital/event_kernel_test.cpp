@@ -390,3 +390,65 @@ TEST_F(EventKernel, UnknownRecordsAndPortsAreReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// During a run the services take the running process's own records without a search; the
+// records of another process, or records the kernel never made, must still be told apart, and
+// the network the cycle runs on must stay as it was at the start.
+process_record* other_process = nullptr;
+process_record stray_process{};
+driver_record stray_driver{};
+
+struct ForeignRecordCase {
+  std::string name;
+  void (*run)(process_record*);
+  std::string message;
+};
+
+void PrintTo(const ForeignRecordCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::vector<ForeignRecordCase> foreign_record_cases = {
+    {"SuspendsAnotherProcess", [](process_record*) { sqs_desactivate_process(other_process); },
+     "U1.process1 suspended U2.process1 instead of itself\nU1.process1 returned without "
+     "suspending"},
+    {"SuspendsAStrayRecord",
+     [](process_record* own) {
+       sqs_desactivate_process(&stray_process);
+       sqs_desactivate_process(own);
+     },
+     " is not a process of the design"},
+    {"InstallsAWakeUpPortDuringARun",
+     [](process_record* own) {
+       add_process_in_port_wake_up_list(own, 1, 0);
+       sqs_desactivate_process(own);
+     },
+     "U1.process1: add_process_in_port_wake_up_list once the simulation has started"},
+    {"AssignsThroughAStrayDriver",
+     [](process_record* own) {
+       stray_driver.handle = own->drivers[0]->handle;
+       assign0d_one_tr(&stray_driver, 2);
+       sqs_desactivate_process(own);
+     },
+     " is not an installed driver"},
+};
+
+class ForeignRecord : public test::LogicTest,
+                      public ::testing::WithParamInterface<ForeignRecordCase> {};
+
+TEST_P(ForeignRecord, IsReportedAndStopsTheRun) {
+  const SignalId a = sim().add_signal("a"), y = sim().add_signal("y"), z = sim().add_signal("z");
+  host::Instance& first = sim().add_cell("U1", "LEVEL_0-ZEB_DL_INVX2", {a, y});
+  other_process = sim().add_cell("U2", "LEVEL_0-ZEB_DL_INVX2", {y, z}).processes[0].record;
+  first.processes[0].record->function = GetParam().run;
+  const std::string message = message_of<SimulationError>([&] { sim().run_until(10); });
+  EXPECT_TRUE(message.ends_with(GetParam().message)) << message;
+  EXPECT_THROW(sim().run_until(20), SimulationError);
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringARun, ForeignRecord, ::testing::ValuesIn(foreign_record_cases),
+                         [](const auto& param_info) { return param_info.param.name; });
+
+}  // namespace
