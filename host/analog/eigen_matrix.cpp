@@ -53,7 +53,7 @@ template <class Scalar>
 SparseMatrix<Scalar>::~SparseMatrix() = default;
 
 template <class Scalar>
-bool SparseMatrix<Scalar>::factor() {
+bool SparseMatrix<Scalar>::factor(bool) {  // SparseLU always chooses pivots anew
   Solver& s = *solver_;
   singular_column_ = -1;
   // Same compressed-column order as ours, so the values copy across one to one.

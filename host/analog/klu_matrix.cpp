@@ -58,7 +58,7 @@ template <class Scalar>
 SparseMatrix<Scalar>::~SparseMatrix() = default;
 
 template <class Scalar>
-bool SparseMatrix<Scalar>::factor() {
+bool SparseMatrix<Scalar>::factor(bool fresh_pivots) {
   Solver& s = *solver_;
   singular_column_ = -1;
   if (s.symbolic == nullptr) return false;
@@ -66,6 +66,7 @@ bool SparseMatrix<Scalar>::factor() {
   int* rows = pattern_.rows.data();
   double* values = raw(values_.data());
 
+  if (s.numeric != nullptr && fresh_pivots) s.release_numeric();
   if (s.numeric != nullptr) {
     int refactored = 0;
     double rcond = 0.0;
