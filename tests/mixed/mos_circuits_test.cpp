@@ -198,6 +198,10 @@ struct ChainCase {
   double stop;  // transient stop time, 0 for the operating point alone
 };
 
+void PrintTo(const ChainCase& c, std::ostream* os) {
+  *os << c.stages << " stages";
+}
+
 class InverterChain : public test::AnalogTest, public ::testing::WithParamInterface<ChainCase> {
  protected:
   void build(int stages) {
