@@ -12,6 +12,11 @@
 
 namespace host::analog {
 
+// The runtime of the unit the engine is evaluating in ams__each_iter or ams__each_iter_AC
+// while tracing is off, else null. The per-iteration services answer through it directly
+// rather than looking up the current object's runtime on each call.
+inline UnitRuntime* evaluating = nullptr;
+
 class ServiceState {
  public:
   // The declarations of an object (index from 0), created on first use; null for an index < 0.

@@ -40,6 +40,7 @@ class UnitElement {
   void load_ac(std::complex<double>* ac_x, std::span<std::complex<double>> matrix);
 
  private:
+  class Evaluation;
   void evaluate(std::int32_t flag);
   void evaluate_ac(std::int32_t flag);
   std::int32_t output_count() const { return static_cast<std::int32_t>(rows_.size()); }
@@ -56,6 +57,8 @@ class UnitElement {
   std::vector<std::int32_t> difference_slots_;  // output o, column j at o * columns + j
   std::vector<double> base_;
   std::vector<std::complex<double>> ac_plus_;
+  each_iter_fn each_iter_;
+  each_iter_fn each_iter_ac_;
 };
 
 }  // namespace host::analog

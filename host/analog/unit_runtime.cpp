@@ -113,7 +113,7 @@ bool UnitRuntime::location_reserved(std::int32_t location, const char* service) 
   return false;
 }
 
-double UnitRuntime::pin_voltage(std::int32_t pin) {
+double UnitRuntime::checked_pin_voltage(std::int32_t pin) {
   return pin_in_range(pin, "VPin") ? value(pin_unknown(pin)) : 0.0;
 }
 
@@ -121,7 +121,7 @@ complex UnitRuntime::ac_pin_voltage(std::int32_t pin) {
   return pin_in_range(pin, "VPin_Complex") ? ac_value_of(pin_unknown(pin)) : complex{};
 }
 
-double UnitRuntime::pin_derivative(std::int32_t pin) {
+double UnitRuntime::checked_pin_derivative(std::int32_t pin) {
   if (!pin_in_range(pin, "dvpin_by_dt")) return 0.0;
   if (!derivative_pin_[pin - 1]) {
     fail("reads the voltage derivative of pin " + std::to_string(pin) +
@@ -142,7 +142,7 @@ void UnitRuntime::ac_derivative(quantity_record* quantity) {
   fail("calls ac_update_scalar_dot_qty for a quantity that is not one of its derivatives");
 }
 
-void UnitRuntime::set_pin_current(std::int32_t pin, double current) {
+void UnitRuntime::checked_set_pin_current(std::int32_t pin, double current) {
   if (!pin_in_range(pin, "Set_Ipin_Real")) return;
   if (!std::isfinite(current))
     fail("gives current " + text(current) + " on pin " + std::to_string(pin));
@@ -155,7 +155,7 @@ void UnitRuntime::set_ac_pin_current(std::int32_t pin, complex current) {
   ac_pin_currents_[pin - 1] = current;
 }
 
-void UnitRuntime::set_residual(std::int32_t state, double residual) {
+void UnitRuntime::checked_set_residual(std::int32_t state, double residual) {
   if (!state_in_range(state, "Solve_State")) return;
   if (!std::isfinite(residual)) {
     fail("gives residual " + text(residual) + " for state " + std::to_string(state));
@@ -171,7 +171,7 @@ void UnitRuntime::set_ac_residual(std::int32_t state, complex residual) {
   ac_residuals_[state - 1] = residual;
 }
 
-void UnitRuntime::add_entry(std::int32_t location, double value) {
+void UnitRuntime::checked_add_entry(std::int32_t location, double value) {
   if (!location_reserved(location, "fas_add_mat_term_index")) return;
   if (!std::isfinite(value)) {
     fail("loads " + text(value) + " at matrix location " + std::to_string(location));

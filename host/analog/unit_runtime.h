@@ -10,6 +10,7 @@
 // (a second call replaces the first); fas_add_mat_term_index adds to its location.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -60,16 +61,42 @@ class UnitRuntime {
   void clear_real_outputs();
   void clear_ac_outputs();
 
-  // The services.
-  double pin_voltage(std::int32_t pin);
+  // The services. The real path's, called in every iteration, check inline and leave the
+  // faults to the out-of-line twins.
+  double pin_voltage(std::int32_t pin) {
+    return valid_pin(pin) ? value(pin_unknowns_[pin - 1]) : checked_pin_voltage(pin);
+  }
   complex ac_pin_voltage(std::int32_t pin);
-  double pin_derivative(std::int32_t pin);
+  double pin_derivative(std::int32_t pin) {
+    if (!valid_pin(pin) || !derivative_pin_[pin - 1]) return checked_pin_derivative(pin);
+    const std::int32_t u = pin_unknowns_[pin - 1];
+    return u == reference ? 0.0 : point_->alpha * point_->x[u] + point_->history[u];
+  }
   void ac_derivative(quantity_record* quantity);
-  void set_pin_current(std::int32_t pin, double current);
+  void set_pin_current(std::int32_t pin, double current) {
+    if (valid_pin(pin) && std::isfinite(current)) {
+      pin_currents_[pin - 1] = current;
+    } else {
+      checked_set_pin_current(pin, current);
+    }
+  }
   void set_ac_pin_current(std::int32_t pin, complex current);
-  void set_residual(std::int32_t state, double residual);
+  void set_residual(std::int32_t state, double residual) {
+    if (state >= 1 && state <= state_count() && std::isfinite(residual)) {
+      residuals_[state - 1] = residual;
+    } else {
+      checked_set_residual(state, residual);
+    }
+  }
   void set_ac_residual(std::int32_t state, complex residual);
-  void add_entry(std::int32_t location, double value);
+  void add_entry(std::int32_t location, double value) {
+    if (location >= 1 && location <= static_cast<std::int32_t>(entries_.size()) &&
+        std::isfinite(value)) {
+      entries_[location - 1] += value;
+    } else {
+      checked_add_entry(location, value);
+    }
+  }
   void add_ac_entry(std::int32_t location, complex value);
   void divided_by_zero(double numerator);
   // Whether above signal k (from 0) exists; a fault of the unit otherwise.
@@ -88,6 +115,12 @@ class UnitRuntime {
   const std::string& fault() const { return fault_; }
 
  private:
+  bool valid_pin(std::int32_t pin) const { return pin >= 1 && pin <= pin_count(); }
+  double checked_pin_voltage(std::int32_t pin);
+  double checked_pin_derivative(std::int32_t pin);
+  void checked_set_pin_current(std::int32_t pin, double current);
+  void checked_set_residual(std::int32_t state, double residual);
+  void checked_add_entry(std::int32_t location, double value);
   bool pin_in_range(std::int32_t pin, const char* service);
   bool state_in_range(std::int32_t state, const char* service);
   bool location_reserved(std::int32_t location, const char* service);
