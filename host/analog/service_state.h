@@ -16,6 +16,9 @@ namespace host::analog {
 // while tracing is off, else null. The per-iteration services answer through it directly
 // rather than looking up the current object's runtime on each call.
 inline UnitRuntime* evaluating = nullptr;
+// The runtime of the unit whose ams__end_computed the engine calls, with tracing off: once
+// the unit makes itself current (vhdl_update_fas_envir), it becomes `evaluating`.
+inline UnitRuntime* completing = nullptr;
 
 class ServiceState {
  public:

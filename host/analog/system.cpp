@@ -355,10 +355,13 @@ void System::load_ac(std::span<const double> op, double omega) {
 }
 
 void System::run_end_computed() {
+  const bool tracing = kernel().trace.enabled();
   for (const Callback& callback : callbacks_) {
     UnitRuntime& runtime = callback.unit->runtime();
     runtime.clear_outputs();
+    completing = tracing ? nullptr : &runtime;
     callback.function(callback.instance);
+    completing = evaluating = nullptr;
     if (!runtime.fault().empty()) {
       throw AnalysisError(context() + ": after the solution, " + runtime.fault());
     }
