@@ -33,11 +33,13 @@ double perturbation(double x, double relative) {
 UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declarations,
                          std::vector<std::int32_t> pin_unknowns,
                          std::vector<std::int32_t> state_unknowns)
-    : instance_(instance),
-      runtime_(instance.name, instance.record, *instance.entry, declarations,
-               std::move(pin_unknowns), std::move(state_unknowns)),
+    : record_(instance.record),
+      object_index_(instance.object_index),
       each_iter_(instance.plugin->table->ams_each_iter->each_iter),
-      each_iter_ac_(instance.plugin->table->ams_each_iter->each_iter_ac) {
+      each_iter_ac_(instance.plugin->table->ams_each_iter->each_iter_ac),
+      instance_(instance),
+      runtime_(instance.name, instance.record, *instance.entry, declarations,
+               std::move(pin_unknowns), std::move(state_unknowns)) {
   for (std::int32_t n = 1; n <= runtime_.pin_count(); ++n) {
     rows_.push_back(runtime_.pin_unknown(n));
   }
@@ -104,7 +106,7 @@ class UnitElement::Evaluation {
  public:
   explicit Evaluation(UnitElement& unit) {
     Kernel& k = kernel();
-    k.current_object = unit.instance_.object_index;
+    k.current_object = unit.object_index_;
     evaluating = k.trace.enabled() ? nullptr : &unit.runtime_;
   }
   ~Evaluation() { evaluating = nullptr; }
@@ -117,7 +119,7 @@ void UnitElement::evaluate(std::int32_t flag) {
   runtime_.publish_states();
   {
     const Evaluation current(*this);
-    each_iter_(instance_.record, flag);
+    each_iter_(record_, flag);
   }
   if (!runtime_.fault().empty()) throw AnalysisError(runtime_.fault());
 }
@@ -127,7 +129,7 @@ void UnitElement::evaluate_ac(std::int32_t flag) {
   runtime_.publish_ac_states();
   {
     const Evaluation current(*this);
-    each_iter_ac_(instance_.record, flag);
+    each_iter_ac_(record_, flag);
   }
   if (!runtime_.fault().empty()) throw AnalysisError(runtime_.fault());
 }

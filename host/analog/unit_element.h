@@ -47,6 +47,11 @@ class UnitElement {
   double output(std::int32_t o) const;
   std::complex<double> ac_output(std::int32_t o) const;
 
+  // What every evaluation reads first, so that it need not reach the Instance.
+  instance_record* record_;
+  std::int32_t object_index_;
+  each_iter_fn each_iter_;
+  each_iter_fn each_iter_ac_;
   Instance& instance_;
   UnitRuntime runtime_;
   // Outputs are the pin currents (pins 1..n), then the state residuals; rows_[o] is the
@@ -57,8 +62,6 @@ class UnitElement {
   std::vector<std::int32_t> difference_slots_;  // output o, column j at o * columns + j
   std::vector<double> base_;
   std::vector<std::complex<double>> ac_plus_;
-  each_iter_fn each_iter_;
-  each_iter_fn each_iter_ac_;
 };
 
 }  // namespace host::analog

@@ -26,20 +26,23 @@ UnitRuntime::UnitRuntime(std::string name, instance_record* record, const Catalo
                          const UnitDeclarations& declarations,
                          std::vector<std::int32_t> pin_unknowns,
                          std::vector<std::int32_t> state_unknowns)
-    : name_(std::move(name)),
+    : pin_unknowns_(std::move(pin_unknowns)),
+      state_unknowns_(std::move(state_unknowns)),
+      derivative_pin_(pin_unknowns_.size(), 0),
+      real_outputs_(pin_unknowns_.size() + state_unknowns_.size() +
+                    declarations.locations().size()),
+      name_(std::move(name)),
       record_(record),
       declarations_(declarations),
-      pin_unknowns_(std::move(pin_unknowns)),
-      state_unknowns_(std::move(state_unknowns)),
       above_count_(static_cast<std::int32_t>(entry.watched.size())),
-      derivative_pin_(pin_unknowns_.size(), false),
-      pin_currents_(pin_unknowns_.size()),
-      residuals_(state_unknowns_.size()),
-      entries_(declarations.locations().size()),
       ac_pin_currents_(pin_unknowns_.size()),
       ac_residuals_(state_unknowns_.size()),
       ac_entries_(declarations.locations().size()) {
-  for (std::int32_t pin : declarations.derivative_pins()) derivative_pin_[pin - 1] = true;
+  const std::span<double> outputs(real_outputs_);
+  pin_currents_ = outputs.first(pin_unknowns_.size());
+  residuals_ = outputs.subspan(pin_unknowns_.size(), state_unknowns_.size());
+  entries_ = outputs.last(declarations.locations().size());
+  for (std::int32_t pin : declarations.derivative_pins()) derivative_pin_[pin - 1] = 1;
   for (std::size_t q = 0; q < entry.quantities.size(); ++q) {
     const QuantityBinding& binding = entry.quantities[q];
     if (binding.kind != QuantityKind::derivative) continue;
@@ -68,9 +71,7 @@ void UnitRuntime::clear_outputs() {
 }
 
 void UnitRuntime::clear_real_outputs() {
-  std::fill(pin_currents_.begin(), pin_currents_.end(), 0.0);
-  std::fill(residuals_.begin(), residuals_.end(), 0.0);
-  std::fill(entries_.begin(), entries_.end(), 0.0);
+  std::fill(real_outputs_.begin(), real_outputs_.end(), 0.0);
   fault_.clear();
 }
 

@@ -43,6 +43,8 @@ class UnitRuntime {
   UnitRuntime(std::string name, instance_record* record, const CatalogEntry& entry,
               const UnitDeclarations& declarations, std::vector<std::int32_t> pin_unknowns,
               std::vector<std::int32_t> state_unknowns);
+  UnitRuntime(const UnitRuntime&) = delete;  // its spans point into its own outputs
+  UnitRuntime& operator=(const UnitRuntime&) = delete;
 
   const std::string& name() const { return name_; }
   instance_record* record() const { return record_; }
@@ -138,19 +140,21 @@ class UnitRuntime {
     std::int32_t minus;
   };
 
+  // What every iteration touches comes first, the real outputs in one block.
+  const EvaluationPoint* point_ = nullptr;
+  std::vector<std::int32_t> pin_unknowns_;
+  std::vector<std::int32_t> state_unknowns_;
+  std::vector<char> derivative_pin_;
+  std::vector<double> real_outputs_;
+  std::span<double> pin_currents_, residuals_, entries_;  // parts of real_outputs_
+  std::string fault_;
+
   std::string name_;
   instance_record* record_;
   UnitDeclarations declarations_;
-  std::vector<std::int32_t> pin_unknowns_;
-  std::vector<std::int32_t> state_unknowns_;
   std::int32_t above_count_;
-  std::vector<bool> derivative_pin_;
   std::vector<DerivativeQuantity> derivative_quantities_;
-  const EvaluationPoint* point_ = nullptr;
-
-  std::vector<double> pin_currents_, residuals_, entries_;
   std::vector<complex> ac_pin_currents_, ac_residuals_, ac_entries_;
-  std::string fault_;
 };
 
 }  // namespace host::analog
