@@ -1,5 +1,6 @@
 // SparseMatrix factored by Eigen's SparseLU, for the 32-bit build: the column ordering and
-// symbolic analysis are done once; each factorisation is numeric.
+// symbolic analysis are done once; each factorisation is numeric, and values equal to those
+// last factored keep their factors.
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCore>
 #include <Eigen/SparseLU>
@@ -16,6 +17,7 @@ struct SparseMatrix<Scalar>::Solver {
   Matrix matrix;
   Eigen::SparseLU<Matrix, Eigen::COLAMDOrdering<int>> lu;
   bool analysed = false;
+  bool factored = false;  // lu holds the factors of the matrix's values
 };
 
 // SparseLU names a zero pivot only in its message, as the 1-based column of the permuted
@@ -53,9 +55,13 @@ template <class Scalar>
 SparseMatrix<Scalar>::~SparseMatrix() = default;
 
 template <class Scalar>
-bool SparseMatrix<Scalar>::factor() {
+bool SparseMatrix<Scalar>::factor(bool fresh_pivots) {  // SparseLU always pivots anew
   Solver& s = *solver_;
   singular_column_ = -1;
+  // A linear circuit loads the same matrix in every iteration of a step: its factors stand.
+  if (!fresh_pivots && s.factored &&
+      std::equal(values_.begin(), values_.end(), s.matrix.valuePtr()))
+    return true;
   // Same compressed-column order as ours, so the values copy across one to one.
   std::copy(values_.begin(), values_.end(), s.matrix.valuePtr());
   if (!s.analysed) {
@@ -64,7 +70,8 @@ bool SparseMatrix<Scalar>::factor() {
   }
   ++pivoting_factorisations_;
   s.lu.factorize(s.matrix);
-  if (s.lu.info() == Eigen::Success) return true;
+  s.factored = s.lu.info() == Eigen::Success;
+  if (s.factored) return true;
   singular_column_ = zero_pivot_column(s);
   return false;
 }

@@ -1,9 +1,11 @@
 // SparseMatrix factored by KLU: one symbolic analysis per pattern; each factorisation first
 // refactors with the previous pivots (no allocation) and chooses pivots anew only when that
-// fails or leaves the matrix badly conditioned.
+// fails or leaves the matrix badly conditioned. Values equal to those last factored keep
+// their factors.
 #include <klu.h>
 
 #include <type_traits>
+#include <vector>
 
 #include "host/analog/sparse_matrix.h"
 
@@ -29,6 +31,7 @@ struct SparseMatrix<Scalar>::Solver {
   klu_common common{};
   klu_symbolic* symbolic = nullptr;
   klu_numeric* numeric = nullptr;
+  std::vector<Scalar> factored;  // the values `numeric` holds the factors of
 
   ~Solver() {
     release_numeric();
@@ -49,6 +52,7 @@ template <class Scalar>
 SparseMatrix<Scalar>::SparseMatrix(std::int32_t size, std::span<const Entry> pattern)
     : size_(size), pattern_(compress(size, pattern)), solver_(std::make_unique<Solver>()) {
   values_.assign(pattern_.rows.size(), Scalar{});
+  solver_->factored.assign(values_.size(), Scalar{});
   klu_defaults(&solver_->common);
   solver_->symbolic =
       klu_analyze(size_, pattern_.column_starts.data(), pattern_.rows.data(), &solver_->common);
@@ -58,7 +62,7 @@ template <class Scalar>
 SparseMatrix<Scalar>::~SparseMatrix() = default;
 
 template <class Scalar>
-bool SparseMatrix<Scalar>::factor() {
+bool SparseMatrix<Scalar>::factor(bool fresh_pivots) {
   Solver& s = *solver_;
   singular_column_ = -1;
   if (s.symbolic == nullptr) return false;
@@ -66,6 +70,9 @@ bool SparseMatrix<Scalar>::factor() {
   int* rows = pattern_.rows.data();
   double* values = raw(values_.data());
 
+  if (s.numeric != nullptr && fresh_pivots) s.release_numeric();
+  // A linear circuit loads the same matrix in every iteration of a step: its factors stand.
+  if (s.numeric != nullptr && s.factored == values_) return true;
   if (s.numeric != nullptr) {
     int refactored = 0;
     double rcond = 0.0;
@@ -77,7 +84,10 @@ bool SparseMatrix<Scalar>::factor() {
       if (refactored != 0) klu_rcond(s.symbolic, s.numeric, &s.common);
     }
     rcond = s.common.rcond;
-    if (refactored != 0 && s.common.status == KLU_OK && rcond > refactor_rcond_limit) return true;
+    if (refactored != 0 && s.common.status == KLU_OK && rcond > refactor_rcond_limit) {
+      s.factored = values_;
+      return true;
+    }
     s.release_numeric();
   }
 
@@ -87,7 +97,10 @@ bool SparseMatrix<Scalar>::factor() {
   } else {
     s.numeric = klu_factor(starts, rows, values, s.symbolic, &s.common);
   }
-  if (s.numeric != nullptr && s.common.status == KLU_OK) return true;
+  if (s.numeric != nullptr && s.common.status == KLU_OK) {
+    s.factored = values_;
+    return true;
+  }
   if (s.common.status == KLU_SINGULAR && s.common.singular_col >= 0 &&
       s.common.singular_col < size_) {
     singular_column_ = s.common.singular_col;

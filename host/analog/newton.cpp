@@ -6,6 +6,38 @@
 
 namespace host::analog {
 
+namespace {
+
+// Clips the change of each of the given node voltages to +-limit; true when any was clipped.
+// Non-finite changes stay as they are, for the caller to report.
+bool limit_voltage_step(std::span<double> dx, std::span<const std::int32_t> nodes, double limit) {
+  if (limit <= 0.0) return false;
+  bool limited = false;
+  for (std::int32_t u : nodes) {
+    if (std::isfinite(dx[u]) && std::abs(dx[u]) > limit) {
+      dx[u] = std::copysign(limit, dx[u]);
+      limited = true;
+    }
+  }
+  return limited;
+}
+
+void solve_step(System& system, std::span<double> dx) {
+  const auto residual = system.residual();
+  for (std::size_t u = 0; u < dx.size(); ++u) dx[u] = -residual[u];
+  system.jacobian().solve(dx);
+}
+
+// The first unknown whose next iterate would not be finite, or -1.
+std::int32_t first_overflow(std::span<const double> x, std::span<const double> dx) {
+  for (std::size_t u = 0; u < x.size(); ++u) {
+    if (!std::isfinite(x[u] + dx[u])) return static_cast<std::int32_t>(u);
+  }
+  return -1;
+}
+
+}  // namespace
+
 std::string NewtonOutcome::explain(const System& system) const {
   if (singular) {
     return "the matrix is singular" +
@@ -31,18 +63,28 @@ NewtonOutcome solve_newton(System& system, std::span<double> x, const LoadPoint&
       outcome.worst = system.singular_unknown(jacobian);
       return outcome;
     }
-    const auto residual = system.residual();
-    for (std::size_t u = 0; u < dx.size(); ++u) dx[u] = -residual[u];
-    jacobian.solve(dx);
+    solve_step(system, dx);
+    // A step that overflows comes from pivots too small for these values: choose them anew.
+    // If it still overflows (a long chain of amplifying stages, a node whose units all sit
+    // where their currents are flat), the matrix is as good as singular, which the callers'
+    // fallbacks (gmin stepping) cure.
+    std::int32_t overflow = first_overflow(x, dx);
+    if (overflow >= 0 && jacobian.factor(true)) {
+      solve_step(system, dx);
+      overflow = first_overflow(x, dx);
+    }
+    if (overflow >= 0) {
+      outcome.singular = true;
+      outcome.worst = overflow;
+      return outcome;
+    }
 
+    const bool limited = limit_voltage_step(dx, system.limited_nodes(), settings.max_voltage_step);
+    if (limited) ++outcome.limited_iterations;
     double worst_ratio = 0.0;
     outcome.worst = -1;
     for (std::int32_t u = 0; u < system.size(); ++u) {
       const double next = x[u] + dx[u];
-      if (!std::isfinite(next)) {
-        throw AnalysisError(system.context() + ": the solution is not finite at " +
-                            system.describe(u));
-      }
       const double absolute = system.kind(u) == UnknownKind::node ? tol.vntol : tol.abstol;
       const double allowed = tol.reltol * std::max(std::abs(x[u]), std::abs(next)) + absolute;
       const double ratio = std::abs(dx[u]) / allowed;
@@ -52,7 +94,7 @@ NewtonOutcome solve_newton(System& system, std::span<double> x, const LoadPoint&
       }
       x[u] = next;
     }
-    if (worst_ratio <= 1.0) {
+    if (worst_ratio <= 1.0 && !limited) {
       outcome.converged = true;
       outcome.worst = -1;
       return outcome;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "host/analog/analysis_error.h"
 
@@ -9,7 +10,7 @@ namespace host::analog {
 
 namespace {
 
-constexpr double gmin_start = 1e-3;
+constexpr double gmin_start = 1e-2;
 constexpr double gmin_end = 1e-12;
 constexpr double gmin_factor = 10.0;
 constexpr double gmin_smallest_factor = 1.01;
@@ -77,9 +78,30 @@ std::int32_t solve_dc(System& system, std::span<double> x, const LoadPoint& poin
                       const DcOptions& options) {
   system.clear_integration();
   std::vector<double> start(x.begin(), x.end());
-  NewtonOutcome outcome = solve_newton(system, x, point, options.newton);
+  // Plain Newton first: a linear circuit solves in one step, which limiting would cut short.
+  // Where it fails, or a unit faults at one of its far-off iterates, Newton again with the
+  // node voltage steps limited, then the continuation methods, all limited.
+  NewtonSettings plain = options.newton;
+  plain.max_voltage_step = 0.0;
+  const bool limits = options.newton.max_voltage_step > 0.0;
+  std::optional<AnalysisError> fault;
+  NewtonOutcome outcome;
+  try {
+    outcome = solve_newton(system, x, point, plain);
+  } catch (const AnalysisError& error) {
+    if (!limits) throw;
+    fault = error;
+    outcome.iterations = plain.max_iterations;
+  }
   std::int32_t iterations = outcome.iterations;
   if (outcome.converged) return iterations;
+  if (limits) {
+    std::copy(start.begin(), start.end(), x.begin());
+    const NewtonOutcome limited = solve_newton(system, x, point, options.newton);
+    iterations += limited.iterations;
+    if (limited.converged) return iterations;
+    if (fault) outcome = limited;  // the plain attempt's fault told less than this
+  }
 
   if (options.gmin_stepping) {
     std::copy(start.begin(), start.end(), x.begin());

@@ -1,5 +1,5 @@
-// The DC operating point: Newton from the starting point, then, where that fails, gmin
-// stepping and source stepping; and a DC sweep of one source's value.
+// The DC operating point: Newton from the starting point, then, where that fails, Newton
+// with limited steps, gmin stepping and source stepping; and a DC sweep of one source's value.
 #pragma once
 
 #include <cstdint>

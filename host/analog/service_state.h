@@ -12,6 +12,14 @@
 
 namespace host::analog {
 
+// The runtime of the unit the engine is evaluating in ams__each_iter or ams__each_iter_AC
+// while tracing is off, else null. The per-iteration services answer through it directly
+// rather than looking up the current object's runtime on each call.
+inline UnitRuntime* evaluating = nullptr;
+// The runtime of the unit whose ams__end_computed the engine calls, with tracing off: once
+// the unit makes itself current (vhdl_update_fas_envir), it becomes `evaluating`.
+inline UnitRuntime* completing = nullptr;
+
 class ServiceState {
  public:
   // The declarations of an object (index from 0), created on first use; null for an index < 0.

@@ -52,8 +52,9 @@ class SparseMatrix {
   std::span<const Scalar> values() const { return values_; }
   void clear() { std::fill(values_.begin(), values_.end(), Scalar{}); }
 
-  // Factors the current values; false when the matrix is singular.
-  bool factor();
+  // Factors the current values; false when the matrix is singular. The pivots of the last
+  // factorisation are reused where they still serve, unless fresh_pivots is set.
+  bool factor(bool fresh_pivots = false);
   // After a failed factor: the column found singular, or -1 when the solver does not say.
   std::int32_t singular_column() const { return singular_column_; }
   // Solves A x = b in place after a successful factor.

@@ -60,6 +60,15 @@ System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_c
     sources_.push_back(slots);
   }
   size_ = next;
+  std::vector<bool> tied(static_cast<std::size_t>(node_count_), false);
+  for (const SourceSlots& s : sources_) {
+    if (s.branch == reference) continue;
+    if (s.minus == reference && s.plus != reference) tied[static_cast<std::size_t>(s.plus)] = true;
+    if (s.plus == reference && s.minus != reference) tied[static_cast<std::size_t>(s.minus)] = true;
+  }
+  for (std::int32_t n = 0; n < node_count_; ++n) {
+    if (!tied[static_cast<std::size_t>(n)]) limited_nodes_.push_back(n);
+  }
   if (size_ == 0) throw CircuitError("the circuit has no node besides the reference");
 
   build_pattern();
@@ -346,10 +355,13 @@ void System::load_ac(std::span<const double> op, double omega) {
 }
 
 void System::run_end_computed() {
+  const bool tracing = kernel().trace.enabled();
   for (const Callback& callback : callbacks_) {
     UnitRuntime& runtime = callback.unit->runtime();
     runtime.clear_outputs();
+    completing = tracing ? nullptr : &runtime;
     callback.function(callback.instance);
+    completing = evaluating = nullptr;
     if (!runtime.fault().empty()) {
       throw AnalysisError(context() + ": after the solution, " + runtime.fault());
     }

@@ -63,6 +63,9 @@ class System {
   UnknownKind kind(std::int32_t unknown) const;
   // The unknowns whose time derivatives a unit reads (nodes of its derivative pins).
   std::span<const std::int32_t> dynamic_unknowns() const { return dynamic_; }
+  // The node unknowns whose Newton step is limited: all but those a voltage source ties to
+  // the reference, whose equation is linear and whose step is exact.
+  std::span<const std::int32_t> limited_nodes() const { return limited_nodes_; }
   // Unknowns by name; -1 when there is none.
   std::int32_t node_unknown(std::string_view node) const;
   std::int32_t branch_unknown(std::string_view source) const;
@@ -130,6 +133,7 @@ class System {
   std::int32_t first_branch_ = 0;
   std::vector<std::unique_ptr<UnitElement>> units_;
   std::vector<std::int32_t> dynamic_;
+  std::vector<std::int32_t> limited_nodes_;
 
   struct SourceSlots {
     const Source* source;

@@ -33,7 +33,11 @@ double perturbation(double x, double relative) {
 UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declarations,
                          std::vector<std::int32_t> pin_unknowns,
                          std::vector<std::int32_t> state_unknowns)
-    : instance_(instance),
+    : record_(instance.record),
+      object_index_(instance.object_index),
+      each_iter_(instance.plugin->table->ams_each_iter->each_iter),
+      each_iter_ac_(instance.plugin->table->ams_each_iter->each_iter_ac),
+      instance_(instance),
       runtime_(instance.name, instance.record, *instance.entry, declarations,
                std::move(pin_unknowns), std::move(state_unknowns)) {
   for (std::int32_t n = 1; n <= runtime_.pin_count(); ++n) {
@@ -97,19 +101,36 @@ std::complex<double> UnitElement::ac_output(std::int32_t o) const {
   return o < pins ? runtime_.ac_pin_currents()[o] : runtime_.ac_residuals()[o - pins];
 }
 
+// Makes the unit current and, with tracing off, the target of the services' direct path.
+class UnitElement::Evaluation {
+ public:
+  explicit Evaluation(UnitElement& unit) {
+    Kernel& k = kernel();
+    k.current_object = unit.object_index_;
+    evaluating = k.trace.enabled() ? nullptr : &unit.runtime_;
+  }
+  ~Evaluation() { evaluating = nullptr; }
+  Evaluation(const Evaluation&) = delete;
+  Evaluation& operator=(const Evaluation&) = delete;
+};
+
 void UnitElement::evaluate(std::int32_t flag) {
   runtime_.clear_real_outputs();
   runtime_.publish_states();
-  kernel().current_object = instance_.object_index;
-  instance_.plugin->table->ams_each_iter->each_iter(instance_.record, flag);
+  {
+    const Evaluation current(*this);
+    each_iter_(record_, flag);
+  }
   if (!runtime_.fault().empty()) throw AnalysisError(runtime_.fault());
 }
 
 void UnitElement::evaluate_ac(std::int32_t flag) {
   runtime_.clear_ac_outputs();
   runtime_.publish_ac_states();
-  kernel().current_object = instance_.object_index;
-  instance_.plugin->table->ams_each_iter->each_iter_ac(instance_.record, flag);
+  {
+    const Evaluation current(*this);
+    each_iter_ac_(record_, flag);
+  }
   if (!runtime_.fault().empty()) throw AnalysisError(runtime_.fault());
 }
 

@@ -40,12 +40,18 @@ class UnitElement {
   void load_ac(std::complex<double>* ac_x, std::span<std::complex<double>> matrix);
 
  private:
+  class Evaluation;
   void evaluate(std::int32_t flag);
   void evaluate_ac(std::int32_t flag);
   std::int32_t output_count() const { return static_cast<std::int32_t>(rows_.size()); }
   double output(std::int32_t o) const;
   std::complex<double> ac_output(std::int32_t o) const;
 
+  // What every evaluation reads first, so that it need not reach the Instance.
+  instance_record* record_;
+  std::int32_t object_index_;
+  each_iter_fn each_iter_;
+  each_iter_fn each_iter_ac_;
   Instance& instance_;
   UnitRuntime runtime_;
   // Outputs are the pin currents (pins 1..n), then the state residuals; rows_[o] is the

@@ -26,20 +26,23 @@ UnitRuntime::UnitRuntime(std::string name, instance_record* record, const Catalo
                          const UnitDeclarations& declarations,
                          std::vector<std::int32_t> pin_unknowns,
                          std::vector<std::int32_t> state_unknowns)
-    : name_(std::move(name)),
+    : pin_unknowns_(std::move(pin_unknowns)),
+      state_unknowns_(std::move(state_unknowns)),
+      derivative_pin_(pin_unknowns_.size(), 0),
+      real_outputs_(pin_unknowns_.size() + state_unknowns_.size() +
+                    declarations.locations().size()),
+      name_(std::move(name)),
       record_(record),
       declarations_(declarations),
-      pin_unknowns_(std::move(pin_unknowns)),
-      state_unknowns_(std::move(state_unknowns)),
       above_count_(static_cast<std::int32_t>(entry.watched.size())),
-      derivative_pin_(pin_unknowns_.size(), false),
-      pin_currents_(pin_unknowns_.size()),
-      residuals_(state_unknowns_.size()),
-      entries_(declarations.locations().size()),
       ac_pin_currents_(pin_unknowns_.size()),
       ac_residuals_(state_unknowns_.size()),
       ac_entries_(declarations.locations().size()) {
-  for (std::int32_t pin : declarations.derivative_pins()) derivative_pin_[pin - 1] = true;
+  const std::span<double> outputs(real_outputs_);
+  pin_currents_ = outputs.first(pin_unknowns_.size());
+  residuals_ = outputs.subspan(pin_unknowns_.size(), state_unknowns_.size());
+  entries_ = outputs.last(declarations.locations().size());
+  for (std::int32_t pin : declarations.derivative_pins()) derivative_pin_[pin - 1] = 1;
   for (std::size_t q = 0; q < entry.quantities.size(); ++q) {
     const QuantityBinding& binding = entry.quantities[q];
     if (binding.kind != QuantityKind::derivative) continue;
@@ -68,9 +71,7 @@ void UnitRuntime::clear_outputs() {
 }
 
 void UnitRuntime::clear_real_outputs() {
-  std::fill(pin_currents_.begin(), pin_currents_.end(), 0.0);
-  std::fill(residuals_.begin(), residuals_.end(), 0.0);
-  std::fill(entries_.begin(), entries_.end(), 0.0);
+  std::fill(real_outputs_.begin(), real_outputs_.end(), 0.0);
   fault_.clear();
 }
 
@@ -113,7 +114,7 @@ bool UnitRuntime::location_reserved(std::int32_t location, const char* service) 
   return false;
 }
 
-double UnitRuntime::pin_voltage(std::int32_t pin) {
+double UnitRuntime::checked_pin_voltage(std::int32_t pin) {
   return pin_in_range(pin, "VPin") ? value(pin_unknown(pin)) : 0.0;
 }
 
@@ -121,7 +122,7 @@ complex UnitRuntime::ac_pin_voltage(std::int32_t pin) {
   return pin_in_range(pin, "VPin_Complex") ? ac_value_of(pin_unknown(pin)) : complex{};
 }
 
-double UnitRuntime::pin_derivative(std::int32_t pin) {
+double UnitRuntime::checked_pin_derivative(std::int32_t pin) {
   if (!pin_in_range(pin, "dvpin_by_dt")) return 0.0;
   if (!derivative_pin_[pin - 1]) {
     fail("reads the voltage derivative of pin " + std::to_string(pin) +
@@ -142,7 +143,7 @@ void UnitRuntime::ac_derivative(quantity_record* quantity) {
   fail("calls ac_update_scalar_dot_qty for a quantity that is not one of its derivatives");
 }
 
-void UnitRuntime::set_pin_current(std::int32_t pin, double current) {
+void UnitRuntime::checked_set_pin_current(std::int32_t pin, double current) {
   if (!pin_in_range(pin, "Set_Ipin_Real")) return;
   if (!std::isfinite(current))
     fail("gives current " + text(current) + " on pin " + std::to_string(pin));
@@ -155,7 +156,7 @@ void UnitRuntime::set_ac_pin_current(std::int32_t pin, complex current) {
   ac_pin_currents_[pin - 1] = current;
 }
 
-void UnitRuntime::set_residual(std::int32_t state, double residual) {
+void UnitRuntime::checked_set_residual(std::int32_t state, double residual) {
   if (!state_in_range(state, "Solve_State")) return;
   if (!std::isfinite(residual)) {
     fail("gives residual " + text(residual) + " for state " + std::to_string(state));
@@ -171,7 +172,7 @@ void UnitRuntime::set_ac_residual(std::int32_t state, complex residual) {
   ac_residuals_[state - 1] = residual;
 }
 
-void UnitRuntime::add_entry(std::int32_t location, double value) {
+void UnitRuntime::checked_add_entry(std::int32_t location, double value) {
   if (!location_reserved(location, "fas_add_mat_term_index")) return;
   if (!std::isfinite(value)) {
     fail("loads " + text(value) + " at matrix location " + std::to_string(location));

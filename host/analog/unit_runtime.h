@@ -10,6 +10,7 @@
 // (a second call replaces the first); fas_add_mat_term_index adds to its location.
 #pragma once
 
+#include <cmath>
 #include <complex>
 #include <cstdint>
 #include <span>
@@ -42,6 +43,8 @@ class UnitRuntime {
   UnitRuntime(std::string name, instance_record* record, const CatalogEntry& entry,
               const UnitDeclarations& declarations, std::vector<std::int32_t> pin_unknowns,
               std::vector<std::int32_t> state_unknowns);
+  UnitRuntime(const UnitRuntime&) = delete;  // its spans point into its own outputs
+  UnitRuntime& operator=(const UnitRuntime&) = delete;
 
   const std::string& name() const { return name_; }
   instance_record* record() const { return record_; }
@@ -60,16 +63,42 @@ class UnitRuntime {
   void clear_real_outputs();
   void clear_ac_outputs();
 
-  // The services.
-  double pin_voltage(std::int32_t pin);
+  // The services. The real path's, called in every iteration, check inline and leave the
+  // faults to the out-of-line twins.
+  double pin_voltage(std::int32_t pin) {
+    return valid_pin(pin) ? value(pin_unknowns_[pin - 1]) : checked_pin_voltage(pin);
+  }
   complex ac_pin_voltage(std::int32_t pin);
-  double pin_derivative(std::int32_t pin);
+  double pin_derivative(std::int32_t pin) {
+    if (!valid_pin(pin) || !derivative_pin_[pin - 1]) return checked_pin_derivative(pin);
+    const std::int32_t u = pin_unknowns_[pin - 1];
+    return u == reference ? 0.0 : point_->alpha * point_->x[u] + point_->history[u];
+  }
   void ac_derivative(quantity_record* quantity);
-  void set_pin_current(std::int32_t pin, double current);
+  void set_pin_current(std::int32_t pin, double current) {
+    if (valid_pin(pin) && std::isfinite(current)) {
+      pin_currents_[pin - 1] = current;
+    } else {
+      checked_set_pin_current(pin, current);
+    }
+  }
   void set_ac_pin_current(std::int32_t pin, complex current);
-  void set_residual(std::int32_t state, double residual);
+  void set_residual(std::int32_t state, double residual) {
+    if (state >= 1 && state <= state_count() && std::isfinite(residual)) {
+      residuals_[state - 1] = residual;
+    } else {
+      checked_set_residual(state, residual);
+    }
+  }
   void set_ac_residual(std::int32_t state, complex residual);
-  void add_entry(std::int32_t location, double value);
+  void add_entry(std::int32_t location, double value) {
+    if (location >= 1 && location <= static_cast<std::int32_t>(entries_.size()) &&
+        std::isfinite(value)) {
+      entries_[location - 1] += value;
+    } else {
+      checked_add_entry(location, value);
+    }
+  }
   void add_ac_entry(std::int32_t location, complex value);
   void divided_by_zero(double numerator);
   // Whether above signal k (from 0) exists; a fault of the unit otherwise.
@@ -88,6 +117,12 @@ class UnitRuntime {
   const std::string& fault() const { return fault_; }
 
  private:
+  bool valid_pin(std::int32_t pin) const { return pin >= 1 && pin <= pin_count(); }
+  double checked_pin_voltage(std::int32_t pin);
+  double checked_pin_derivative(std::int32_t pin);
+  void checked_set_pin_current(std::int32_t pin, double current);
+  void checked_set_residual(std::int32_t state, double residual);
+  void checked_add_entry(std::int32_t location, double value);
   bool pin_in_range(std::int32_t pin, const char* service);
   bool state_in_range(std::int32_t state, const char* service);
   bool location_reserved(std::int32_t location, const char* service);
@@ -105,19 +140,21 @@ class UnitRuntime {
     std::int32_t minus;
   };
 
+  // What every iteration touches comes first, the real outputs in one block.
+  const EvaluationPoint* point_ = nullptr;
+  std::vector<std::int32_t> pin_unknowns_;
+  std::vector<std::int32_t> state_unknowns_;
+  std::vector<char> derivative_pin_;
+  std::vector<double> real_outputs_;
+  std::span<double> pin_currents_, residuals_, entries_;  // parts of real_outputs_
+  std::string fault_;
+
   std::string name_;
   instance_record* record_;
   UnitDeclarations declarations_;
-  std::vector<std::int32_t> pin_unknowns_;
-  std::vector<std::int32_t> state_unknowns_;
   std::int32_t above_count_;
-  std::vector<bool> derivative_pin_;
   std::vector<DerivativeQuantity> derivative_quantities_;
-  const EvaluationPoint* point_ = nullptr;
-
-  std::vector<double> pin_currents_, residuals_, entries_;
   std::vector<complex> ac_pin_currents_, ac_residuals_, ac_entries_;
-  std::string fault_;
 };
 
 }  // namespace host::analog

@@ -82,6 +82,7 @@ struct Netlist {
   std::optional<std::filesystem::path> plugins;  // resolved against the netlist's directory
   Location plugins_where;
   analog::Tolerances tolerances;
+  double trtol = 1.0;           // the transient's allowance of truncation error
   std::vector<SaveItem> saves;  // empty: everything
 
   bool has_analog_units() const;

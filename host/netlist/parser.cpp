@@ -301,7 +301,8 @@ class Parser {
       throw NetlistError(name.where, what + " takes one value");
     }
     if (generic->type == GenericType::integer &&
-        (setting.values[0] != std::floor(setting.values[0]) || std::abs(setting.values[0]) > 9e15)) {
+        (setting.values[0] != std::floor(setting.values[0]) ||
+         std::abs(setting.values[0]) > 9e15)) {
       throw NetlistError(name.where, what + " must be a whole number");
     }
     for (const GenericSetting& earlier : unit.generics) {
@@ -543,9 +544,11 @@ class Parser {
         netlist_.tolerances.vntol = value;
       } else if (option == "abstol") {
         netlist_.tolerances.abstol = value;
+      } else if (option == "trtol") {
+        netlist_.trtol = value;
       } else {
         throw NetlistError(name.where,
-                           "unknown option '" + name.text + "' (reltol, vntol, abstol)");
+                           "unknown option '" + name.text + "' (reltol, vntol, abstol, trtol)");
       }
     }
   }

@@ -69,7 +69,8 @@ class Build {
   std::int64_t ticks(double seconds) const {
     const double ticks = std::round(seconds / netlist_.tick);
     if (!(std::abs(ticks) < 9.0e18)) {
-      throw std::invalid_argument("time " + format_double(seconds) + " s is beyond the event kernel's range");
+      throw std::invalid_argument("time " + format_double(seconds) +
+                                  " s is beyond the event kernel's range");
     }
     return static_cast<std::int64_t>(ticks);
   }
@@ -480,6 +481,7 @@ class Runner {
       options.max_step =
           analysis.max_step > 0 ? analysis.max_step : std::min(analysis.step, analysis.stop / 50);
       options.tolerances = netlist_.tolerances;
+      options.trtol = netlist_.trtol;
       options.dc = dc_options();
       try {
         if (build.mixed()) {

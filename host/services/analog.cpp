@@ -1,7 +1,8 @@
 // Analog solver services, acting on the kernel's current object.
 //
 // While the engine evaluates an object, the calls land in that object's runtime (its pin
-// voltages, derivatives and outputs). Outside an analysis they read the pin records and record
+// voltages, derivatives and outputs); in its iterations with tracing off, directly through
+// `evaluating`. Outside an analysis they read the pin records and record
 // nothing but the trace.
 #include <cmath>
 #include <complex>
@@ -10,6 +11,7 @@
 #include "host/kernel.h"
 
 using host::kernel;
+using host::analog::evaluating;
 using host::analog::UnitRuntime;
 
 namespace {
@@ -60,6 +62,7 @@ std::int32_t IS_AC_MODE(void) {
 }
 
 double VPin(std::int32_t n) {
+  if (UnitRuntime* unit = evaluating) return unit->pin_voltage(n);
   kernel().trace.call("VPin", n);
   if (UnitRuntime* unit = runtime("VPin")) return unit->pin_voltage(n);
   if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->voltage.at(n);
@@ -68,6 +71,7 @@ double VPin(std::int32_t n) {
 }
 
 ac_value VPin_Complex(std::int32_t n) {
+  if (UnitRuntime* unit = evaluating) return to_record(unit->ac_pin_voltage(n));
   kernel().trace.call("VPin_Complex", n);
   if (UnitRuntime* unit = runtime("VPin_Complex")) return to_record(unit->ac_pin_voltage(n));
   if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->ac_voltage.at(n);
@@ -76,6 +80,7 @@ ac_value VPin_Complex(std::int32_t n) {
 }
 
 double dvpin_by_dt(std::int32_t n) {
+  if (UnitRuntime* unit = evaluating) return unit->pin_derivative(n);
   kernel().trace.call("dvpin_by_dt", n);
   if (UnitRuntime* unit = runtime("dvpin_by_dt")) return unit->pin_derivative(n);
   if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->slope.at(n);
@@ -83,16 +88,19 @@ double dvpin_by_dt(std::int32_t n) {
 }
 
 void ac_update_scalar_dot_qty(quantity_record* quantity) {
+  if (UnitRuntime* unit = evaluating) return unit->ac_derivative(quantity);
   kernel().trace.call("ac_update_scalar_dot_qty", quantity);
   if (UnitRuntime* unit = runtime("ac_update_scalar_dot_qty")) unit->ac_derivative(quantity);
 }
 
 void Set_Ipin_Real(std::int32_t n, double current) {
+  if (UnitRuntime* unit = evaluating) return unit->set_pin_current(n, current);
   kernel().trace.call("Set_Ipin_Real", n, current);
   if (UnitRuntime* unit = runtime("Set_Ipin_Real")) unit->set_pin_current(n, current);
 }
 
 void Set_Ipin_Complex(std::int32_t n, ac_value current) {
+  if (UnitRuntime* unit = evaluating) return unit->set_ac_pin_current(n, from_record(current));
   kernel().trace.call("Set_Ipin_Complex", n, current);
   if (UnitRuntime* unit = runtime("Set_Ipin_Complex")) {
     unit->set_ac_pin_current(n, from_record(current));
@@ -100,11 +108,13 @@ void Set_Ipin_Complex(std::int32_t n, ac_value current) {
 }
 
 void Solve_State(std::int32_t state, double residual) {
+  if (UnitRuntime* unit = evaluating) return unit->set_residual(state, residual);
   kernel().trace.call("Solve_State", state, residual);
   if (UnitRuntime* unit = runtime("Solve_State")) unit->set_residual(state, residual);
 }
 
 void Solve_State_Complex(std::int32_t state, ac_value residual) {
+  if (UnitRuntime* unit = evaluating) return unit->set_ac_residual(state, from_record(residual));
   kernel().trace.call("Solve_State_Complex", state, residual);
   if (UnitRuntime* unit = runtime("Solve_State_Complex")) {
     unit->set_ac_residual(state, from_record(residual));
@@ -112,11 +122,13 @@ void Solve_State_Complex(std::int32_t state, ac_value residual) {
 }
 
 void fas_add_mat_term_index(std::int32_t location, double value) {
+  if (UnitRuntime* unit = evaluating) return unit->add_entry(location, value);
   kernel().trace.call("fas_add_mat_term_index", location, value);
   if (UnitRuntime* unit = runtime("fas_add_mat_term_index")) unit->add_entry(location, value);
 }
 
 void fas_add_mat_term_index_cmplx(std::int32_t location, ac_value value) {
+  if (UnitRuntime* unit = evaluating) return unit->add_ac_entry(location, from_record(value));
   kernel().trace.call("fas_add_mat_term_index_cmplx", location, value);
   if (UnitRuntime* unit = runtime("fas_add_mat_term_index_cmplx")) {
     unit->add_ac_entry(location, from_record(value));
@@ -125,6 +137,10 @@ void fas_add_mat_term_index_cmplx(std::int32_t location, ac_value value) {
 
 // A zero divisor stops the analysis that evaluates the unit; the quotient is still the IEEE one.
 double real_div_f(double numerator, double denominator) {
+  if (UnitRuntime* unit = evaluating) {
+    if (denominator == 0.0) unit->divided_by_zero(numerator);
+    return numerator / denominator;
+  }
   kernel().trace.call("real_div_f", numerator, denominator);
   if (denominator == 0.0) {
     auto& k = kernel();
@@ -134,7 +150,7 @@ double real_div_f(double numerator, double denominator) {
 }
 
 double real_int_pow(double base, std::int64_t exponent) {
-  kernel().trace.call("real_int_pow", base, exponent);
+  if (evaluating == nullptr) kernel().trace.call("real_int_pow", base, exponent);
   // Repeated squaring, exact for the small exponents the units use.
   double result = 1.0;
   double factor = base;

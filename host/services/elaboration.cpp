@@ -45,6 +45,10 @@ void vhdl_update_fas_envir(std::int32_t object_index) {
   auto& k = kernel();
   k.trace.call("vhdl_update_fas_envir", object_index);
   k.current_object = object_index;
+  host::analog::evaluating = host::analog::completing != nullptr &&
+                                     k.analog.runtime(object_index) == host::analog::completing
+                                 ? host::analog::completing
+                                 : nullptr;
   if (k.analog.analysing() && k.analog.runtime(object_index) == nullptr) {
     k.analog.stray("vhdl_update_fas_envir(" + std::to_string(object_index) +
                    ") names no object of the analysis");

@@ -1,6 +1,7 @@
 // The iteration paths allocate nothing: neither the plug-ins (the host's blocks) nor the
 // engine (the process's heap) across a thousand Newton iterations, transient loads and
-// small-signal solutions. malloc and its kin are interposed here to count.
+// small-signal solutions, and a whole transient only for its set-up and results. malloc and
+// its kin are interposed here to count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "host/analog/newton.h"
 #include "host/analog/operating_point.h"
 #include "host/analog/system.h"
+#include "host/analog/transient.h"
 #include "host/kernel.h"
 #include "tests/analog/analog_fixture.h"
 
@@ -152,6 +154,21 @@ TEST_F(AllocationTest, TransientLoadsAndAcSolutionsAllocateNothing) {
   });
   EXPECT_EQ(ac.heap, 0);
   EXPECT_EQ(ac.host_blocks, 0u);
+}
+
+// A whole transient: its set-up and the results it keeps (vectors that double as they grow)
+// allocate; its steps, iterations, factorisations and end-of-solution callbacks do not, so a
+// thousand steps take a few dozen allocations.
+TEST_F(AllocationTest, WholeTransientAllocatesOnlyForSetUpAndResults) {
+  if (!factor_allocation_free) GTEST_SKIP() << "Eigen's SparseLU allocates when it factors";
+  host::analog::TransientOptions options;
+  options.stop = 1e-5;
+  options.max_step = 1e-8;
+  host::analog::TransientResult result(circuit().system());
+  const Counts counts = count([&] { result = host::analog::transient(circuit(), options); });
+  EXPECT_GE(result.statistics.accepted, 1000);
+  EXPECT_LT(counts.heap, 100) << result.statistics.newton_iterations << " Newton iterations";
+  EXPECT_EQ(counts.host_blocks, 0u);
 }
 
 }  // namespace

@@ -147,11 +147,8 @@ class Inverter : public test::AnalogTest {
 TEST_F(Inverter, DcTransferCurveMatchesNgspice) {
   build(Waveform::dc(0.0));
   // Points beside the switching input of 10 V, where the gain is some 1e5, from the high input
-  // down: from the zero starting point the conducting N unit's linear region holds the output
-  // at once, while a saturated P unit, whose current hardly depends on its drain, throws
-  // Newton's first step far off (the engine has no damping; with the input low the operating
-  // point does not converge). The 1 Mohm load keeps the output defined while both are off in
-  // the first iteration.
+  // down (the test below sweeps up from a low input). The 1 Mohm load keeps the output defined
+  // while both are off in the first iteration.
   std::vector<double> vin;
   for (int k = 0; k < 200; ++k) vin.push_back(19.95 - 0.1 * k);
   const auto sweep = host::analog::dc_sweep(circuit(), "VIN", vin, tight_dc());
@@ -170,6 +167,83 @@ TEST_F(Inverter, DcTransferCurveMatchesNgspice) {
   EXPECT_LT(sweep[98].voltage("out"), 0.01);         // 10.15 V in
   EXPECT_GT(sweep[101].voltage("out"), vdd - 0.01);  // 9.85 V in
 }
+
+// From a low input: from the zero starting point a saturated P unit, whose current hardly
+// depends on its drain, throws Newton's first step hundreds of volts off; limited steps and
+// gmin stepping bring it home. Every point of the sweep up matches ngspice.
+TEST_F(Inverter, DcTransferCurveFromALowInputMatchesNgspice) {
+  build(Waveform::dc(0.0));
+  std::vector<double> vin;
+  for (int k = 0; k < 200; ++k) vin.push_back(0.05 + 0.1 * k);
+  const auto sweep = host::analog::dc_sweep(circuit(), "VIN", vin, tight_dc());
+  const auto curve =
+      test::run_ngspice(spice("DC 0") + spice_dc_options, "dc VIN 0.05 19.95 0.1", "v(out)");
+  if (!curve) GTEST_SKIP() << "ngspice not installed";
+  ASSERT_EQ(curve->size(), vin.size());
+  double worst = 0.0;
+  for (std::size_t k = 0; k < vin.size(); ++k) {
+    worst = std::max(worst, std::abs(sweep[k].voltage("out") - (*curve)[k][1]));
+  }
+  EXPECT_LT(worst, 1e-6);
+  EXPECT_GT(sweep.front().voltage("out"), vdd - 1e-6);
+  EXPECT_LT(sweep.back().voltage("out"), 1e-6);
+}
+
+// A chain of inverters with the input low: from the zero start every stage amplifies the
+// previous one's step, so that Newton's step overflows for a long chain and a full step
+// throws the units where their currents are not finite. The operating point alternates
+// between the rails; the transient carries the input's pulse to the last stage.
+struct ChainCase {
+  int stages;
+  double stop;  // transient stop time, 0 for the operating point alone
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) {
+  *os << c.stages << " stages";
+}
+
+class InverterChain : public test::AnalogTest, public ::testing::WithParamInterface<ChainCase> {
+ protected:
+  void build(int stages) {
+    circuit().voltage_source("VDD", "vdd", "0", Waveform::dc(vdd));
+    circuit().voltage_source("VIN", "n0", "0",
+                             Waveform::pulse(Pulse{0.0, vdd, 1e-9, 1e-9, 1e-9, 20e-9, 40e-9}));
+    test::Mos20hs stage = hs;
+    stage.klin = 1e-3;  // a wide linear region: 50 Ohm on
+    for (int k = 1; k <= stages; ++k) {
+      const std::string in = "n" + std::to_string(k - 1), out = "n" + std::to_string(k);
+      circuit().unit("MP" + std::to_string(k), "LEVEL_0-ZEB_PMOS20HS_W5UL1P8U", {out, in, "vdd"},
+                     generics_of(stage));
+      circuit().unit("MN" + std::to_string(k), "LEVEL_0-ZEB_NMOS20HS_W5UL1P8U", {out, in, "0"},
+                     generics_of(stage));
+      circuit().unit("CL" + std::to_string(k), "LEVEL_0-ZEB_CAP_2P", {out, "0"}, {{18, 100e-15}});
+    }
+  }
+  static double rail(int k) { return k % 2 == 1 ? vdd : 0.0; }
+};
+
+TEST_P(InverterChain, ConvergesFromTheZeroStart) {
+  const ChainCase c = GetParam();
+  build(c.stages);
+  const auto op = host::analog::operating_point(circuit());
+  for (int k : {1, 2, c.stages / 2, c.stages - 1, c.stages}) {
+    EXPECT_NEAR(op.voltage("n" + std::to_string(k)), rail(k), 1e-3) << "stage " << k;
+  }
+  if (c.stop == 0.0) return;
+  TransientOptions options;
+  options.stop = c.stop;
+  options.trtol = 7.0;
+  const auto result = host::analog::transient(circuit(), options);
+  const auto last = result.voltage("n" + std::to_string(c.stages));
+  EXPECT_NEAR(last.front(), rail(c.stages), 1e-3);
+  // The pulse, 20 ns long, has passed through every stage by the stop time and is still on.
+  EXPECT_NEAR(last.back(), vdd - rail(c.stages), 1e-2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, InverterChain,
+                         ::testing::Values(ChainCase{10, 15e-9}, ChainCase{100, 15e-9},
+                                           ChainCase{1000, 0.0}),
+                         [](const auto& c) { return std::to_string(c.param.stages); });
 
 // A transient with a pulse input against ngspice, both at tight tolerances. The input rests
 // high, so that the operating point has the N unit conducting (see above).
