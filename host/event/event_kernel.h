@@ -140,7 +140,7 @@ class EventKernel {
   }
 
   void fix_network();
-  std::optional<std::int64_t> next_time();
+  bool next_time(std::int64_t& at);
   void run_cycle(std::int64_t time);
   void apply(std::int32_t driver);
   void run_queued();

@@ -58,8 +58,8 @@ void EventKernel::run_until(std::int64_t time) {
                                 ": the time is already " + std::to_string(now_));
   }
   start();
-  for (std::optional<std::int64_t> next = next_time(); next && *next <= time; next = next_time()) {
-    run_cycle(*next);
+  for (std::int64_t next = 0; next_time(next) && next <= time;) {
+    run_cycle(next);
     throw_if_failed();
   }
   if (time > now_) {
@@ -68,17 +68,26 @@ void EventKernel::run_until(std::int64_t time) {
   }
 }
 
-// The time of the next cycle: the current one while a delta cycle is due, else the earliest
-// transaction still pending. Entries of deleted transactions are dropped on the way.
-std::optional<std::int64_t> EventKernel::next_time() {
-  if (!next_delta_.empty()) return now_;
+// The time of the next cycle into `at`: the current one while a delta cycle is due, else the
+// earliest transaction still pending; false when nothing is pending. Entries of deleted
+// transactions are dropped on the way. (An out-parameter rather than an optional: the
+// optimised loop read an empty optional's unset payload before testing it, which memcheck
+// reports.)
+bool EventKernel::next_time(std::int64_t& at) {
+  if (!next_delta_.empty()) {
+    at = now_;
+    return true;
+  }
   while (!future_.empty()) {
     const Scheduled& top = future_.top();
     const ProjectedWaveform& waveform = drivers_[static_cast<std::size_t>(top.driver)].waveform;
-    if (!waveform.empty() && waveform.front().time == top.time) return top.time;
+    if (!waveform.empty() && waveform.front().time == top.time) {
+      at = top.time;
+      return true;
+    }
     future_.pop();
   }
-  return std::nullopt;
+  return false;
 }
 
 void EventKernel::run_cycle(std::int64_t time) {
