@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,51 +143,55 @@ class Inverter : public test::AnalogTest {
            test::mos20hs_spice("MN", false, "out", "in", "0", hs) +
            test::mos20hs_spice("MP", true, "out", "in", "vdd", hs) + "CL out 0 1p\nRL out 0 1meg\n";
   }
+  // The output over the 200 input points from `first` to `last` in steps of `step`, and its
+  // worst deviation from ngspice's sweep of the same points (nullopt without ngspice).
+  struct Transfer {
+    std::vector<double> out;
+    double worst = 0.0;
+  };
+  std::optional<Transfer> transfer_curve(double first, double last, double step) {
+    build(Waveform::dc(0.0));
+    std::vector<double> vin;
+    for (int k = 0; k < 200; ++k) vin.push_back(first + step * k);
+    const auto sweep = host::analog::dc_sweep(circuit(), "VIN", vin, tight_dc());
+    const auto curve = test::run_ngspice(
+        spice("DC 0") + spice_dc_options,
+        "dc VIN " + spice_number(first) + " " + spice_number(last) + " " + spice_number(step),
+        "v(out)");
+    if (!curve) return std::nullopt;
+    EXPECT_EQ(curve->size(), vin.size());
+    Transfer transfer;
+    for (std::size_t k = 0; k < vin.size() && k < curve->size(); ++k) {
+      transfer.out.push_back(sweep[k].voltage("out"));
+      transfer.worst = std::max(transfer.worst, std::abs(transfer.out[k] - (*curve)[k][1]));
+    }
+    return transfer;
+  }
 };
 
 TEST_F(Inverter, DcTransferCurveMatchesNgspice) {
-  build(Waveform::dc(0.0));
   // Points beside the switching input of 10 V, where the gain is some 1e5, from the high input
   // down (the test below sweeps up from a low input). The 1 Mohm load keeps the output defined
   // while both are off in the first iteration.
-  std::vector<double> vin;
-  for (int k = 0; k < 200; ++k) vin.push_back(19.95 - 0.1 * k);
-  const auto sweep = host::analog::dc_sweep(circuit(), "VIN", vin, tight_dc());
-  const auto curve =
-      test::run_ngspice(spice("DC 0") + spice_dc_options, "dc VIN 19.95 0.05 -0.1", "v(out)");
-  if (!curve) GTEST_SKIP() << "ngspice not installed";
-  ASSERT_EQ(curve->size(), vin.size());
-  double worst = 0.0;
-  for (std::size_t k = 0; k < vin.size(); ++k) {
-    worst = std::max(worst, std::abs(sweep[k].voltage("out") - (*curve)[k][1]));
-  }
-  std::printf("inverter DC transfer: worst deviation from ngspice %.3g V\n", worst);
-  EXPECT_LT(worst, 1e-6);
-  EXPECT_LT(sweep.front().voltage("out"), 1e-6);
-  EXPECT_GT(sweep.back().voltage("out"), vdd - 1e-6);
-  EXPECT_LT(sweep[98].voltage("out"), 0.01);         // 10.15 V in
-  EXPECT_GT(sweep[101].voltage("out"), vdd - 0.01);  // 9.85 V in
+  const auto down = transfer_curve(19.95, 0.05, -0.1);
+  if (!down) GTEST_SKIP() << "ngspice not installed";
+  std::printf("inverter DC transfer: worst deviation from ngspice %.3g V\n", down->worst);
+  EXPECT_LT(down->worst, 1e-6);
+  EXPECT_LT(down->out.front(), 1e-6);
+  EXPECT_GT(down->out.back(), vdd - 1e-6);
+  EXPECT_LT(down->out[98], 0.01);         // 10.15 V in
+  EXPECT_GT(down->out[101], vdd - 0.01);  // 9.85 V in
 }
 
 // From a low input: from the zero starting point a saturated P unit, whose current hardly
 // depends on its drain, throws Newton's first step hundreds of volts off; limited steps and
 // gmin stepping bring it home. Every point of the sweep up matches ngspice.
 TEST_F(Inverter, DcTransferCurveFromALowInputMatchesNgspice) {
-  build(Waveform::dc(0.0));
-  std::vector<double> vin;
-  for (int k = 0; k < 200; ++k) vin.push_back(0.05 + 0.1 * k);
-  const auto sweep = host::analog::dc_sweep(circuit(), "VIN", vin, tight_dc());
-  const auto curve =
-      test::run_ngspice(spice("DC 0") + spice_dc_options, "dc VIN 0.05 19.95 0.1", "v(out)");
-  if (!curve) GTEST_SKIP() << "ngspice not installed";
-  ASSERT_EQ(curve->size(), vin.size());
-  double worst = 0.0;
-  for (std::size_t k = 0; k < vin.size(); ++k) {
-    worst = std::max(worst, std::abs(sweep[k].voltage("out") - (*curve)[k][1]));
-  }
-  EXPECT_LT(worst, 1e-6);
-  EXPECT_GT(sweep.front().voltage("out"), vdd - 1e-6);
-  EXPECT_LT(sweep.back().voltage("out"), 1e-6);
+  const auto up = transfer_curve(0.05, 19.95, 0.1);
+  if (!up) GTEST_SKIP() << "ngspice not installed";
+  EXPECT_LT(up->worst, 1e-6);
+  EXPECT_GT(up->out.front(), vdd - 1e-6);
+  EXPECT_LT(up->out.back(), 1e-6);
 }
 
 // A chain of inverters with the input low: from the zero start every stage amplifies the
