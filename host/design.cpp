@@ -47,6 +47,13 @@ Instance& Design::add(std::string name, const CatalogEntry& entry_data, const Pl
   names.name(record, instance->name);
   record->design = design_for(*entry);
 
+  // The records every iteration or process run reads come first, next to the instance
+  // record; the generics, read at elaboration, after them.
+  if (entry->kind == UnitKind::digital) {
+    build_digital(*instance, *entry);
+  } else {
+    build_analog(*instance, *entry);
+  }
   record->generic_count = entry->generic_count;
   record->generics =
       memory.make_array<generic_record*>(static_cast<std::size_t>(entry->generic_count));
@@ -56,11 +63,6 @@ Instance& Design::add(std::string name, const CatalogEntry& entry_data, const Pl
     names.name(record->generics[g], instance->name + ".g" + std::to_string(g));
   }
   apply_catalog_defaults(*instance);
-  if (entry->kind == UnitKind::digital) {
-    build_digital(*instance, *entry);
-  } else {
-    build_analog(*instance, *entry);
-  }
   instances_.push_back(std::move(instance));
   by_name_.emplace(instances_.back()->name, instances_.back().get());
   return *instances_.back();

@@ -22,14 +22,27 @@ std::int32_t node_to_unknown(std::int32_t node) {
 
 System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_count()) {
   Kernel& k = kernel();
-  std::int32_t next = node_count_;
-  std::vector<bool> dynamic(static_cast<std::size_t>(node_count_), false);
-  for (const UnitInstance& placed : circuit.units()) {
-    Instance& instance = *placed.instance;
+  const auto declarations = [&](const Instance& instance) {
     const UnitDeclarations* declared = k.analog.find_declarations(instance.object_index);
     if (declared == nullptr) {
       throw CircuitError("instance '" + instance.name + "' was not elaborated");
     }
+    return declared;
+  };
+  std::size_t ints = 0, reals = 0, quantities = 0;
+  for (const UnitInstance& placed : circuit.units()) {
+    UnitElement::count(placed.nodes.size(), *declarations(*placed.instance), ints, reals,
+                       quantities);
+  }
+  arena_.ints.reserve(ints);
+  arena_.reals.reserve(reals);
+  arena_.quantities.reserve(quantities);
+
+  std::int32_t next = node_count_;
+  std::vector<bool> dynamic(static_cast<std::size_t>(node_count_), false);
+  for (const UnitInstance& placed : circuit.units()) {
+    Instance& instance = *placed.instance;
+    const UnitDeclarations* declared = declarations(instance);
     std::vector<std::int32_t> pins;
     for (std::int32_t node : placed.nodes) pins.push_back(node_to_unknown(node));
     std::vector<std::int32_t> states;
@@ -41,8 +54,7 @@ System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_c
         dynamic_.push_back(u);
       }
     }
-    units_.push_back(
-        std::make_unique<UnitElement>(instance, *declared, std::move(pins), std::move(states)));
+    units_.push_back(std::make_unique<UnitElement>(instance, *declared, pins, states, arena_));
   }
   std::sort(dynamic_.begin(), dynamic_.end());
   first_branch_ = next;

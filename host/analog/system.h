@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/analog/sparse_matrix.h"
+#include "host/analog/unit_arena.h"
 #include "host/analog/unit_runtime.h"
 #include "host/analog/waveform.h"
 
@@ -131,6 +132,7 @@ class System {
   std::int32_t node_count_ = 0;
   std::int32_t size_ = 0;
   std::int32_t first_branch_ = 0;
+  UnitArena arena_;
   std::vector<std::unique_ptr<UnitElement>> units_;
   std::vector<std::int32_t> dynamic_;
   std::vector<std::int32_t> limited_nodes_;

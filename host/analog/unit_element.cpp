@@ -30,29 +30,49 @@ double perturbation(double x, double relative) {
 
 }  // namespace
 
+void UnitElement::count(std::size_t pins, const UnitDeclarations& declarations, std::size_t& ints,
+                        std::size_t& reals, std::size_t& quantities) {
+  const auto states = static_cast<std::size_t>(declarations.state_count());
+  const std::size_t locations = declarations.locations().size();
+  const std::size_t rows = pins + states;
+  UnitRuntime::count(pins, states, locations, ints, reals, quantities);
+  // Rows, at most as many columns, the location slots and, for a unit the host
+  // differentiates, a slot per row and column.
+  ints += 2 * rows + (declarations.loads_jacobian() ? locations : rows * rows);
+  reals += rows;
+}
+
 UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declarations,
-                         std::vector<std::int32_t> pin_unknowns,
-                         std::vector<std::int32_t> state_unknowns)
+                         std::span<const std::int32_t> pin_unknowns,
+                         std::span<const std::int32_t> state_unknowns, UnitArena& arena)
     : record_(instance.record),
-      object_index_(instance.object_index),
       each_iter_(instance.plugin->table->ams_each_iter->each_iter),
+      object_index_(instance.object_index),
+      loads_jacobian_(declarations.loads_jacobian()),
+      runtime_(instance.name, instance.record, *instance.entry, declarations, pin_unknowns,
+               state_unknowns, arena),
       each_iter_ac_(instance.plugin->table->ams_each_iter->each_iter_ac),
-      instance_(instance),
-      runtime_(instance.name, instance.record, *instance.entry, declarations,
-               std::move(pin_unknowns), std::move(state_unknowns)) {
-  for (std::int32_t n = 1; n <= runtime_.pin_count(); ++n) {
-    rows_.push_back(runtime_.pin_unknown(n));
-  }
-  for (std::int32_t k = 1; k <= runtime_.state_count(); ++k) {
-    rows_.push_back(runtime_.state_unknown(k));
-  }
+      instance_(instance) {
+  const std::size_t outputs = pin_unknowns.size() + state_unknowns.size();
+  rows_ = arena.ints.take(outputs);
+  std::copy(pin_unknowns.begin(), pin_unknowns.end(), rows_.begin());
+  std::copy(state_unknowns.begin(), state_unknowns.end(),
+            rows_.begin() + static_cast<std::ptrdiff_t>(pin_unknowns.size()));
+  std::vector<std::int32_t> columns;
   for (std::int32_t row : rows_) {
-    if (row != reference && std::find(columns_.begin(), columns_.end(), row) == columns_.end()) {
-      columns_.push_back(row);
+    if (row != reference && std::find(columns.begin(), columns.end(), row) == columns.end()) {
+      columns.push_back(row);
     }
   }
-  base_.resize(rows_.size());
-  ac_plus_.resize(rows_.size());
+  columns_ = arena.ints.take(columns.size());
+  std::copy(columns.begin(), columns.end(), columns_.begin());
+  if (loads_jacobian_) {
+    location_slots_ = arena.ints.take(declarations.locations().size());
+  } else {
+    difference_slots_ = arena.ints.take(outputs * columns.size());
+  }
+  base_ = arena.reals.take(outputs);
+  ac_plus_.resize(outputs);
 }
 
 void UnitElement::add_pattern(std::vector<std::pair<std::int32_t, std::int32_t>>& pattern) const {
@@ -74,20 +94,21 @@ void UnitElement::add_pattern(std::vector<std::pair<std::int32_t, std::int32_t>>
 }
 
 void UnitElement::map_slots(const RealMatrix& matrix) {
-  location_slots_.clear();
-  difference_slots_.clear();
   if (loads_jacobian()) {
     const auto unknown = [&](std::int32_t kind, std::int32_t number) {
       return kind == pin_kind ? runtime_.pin_unknown(number) : runtime_.state_unknown(number);
     };
-    for (const MatrixLocation& at : runtime_.declarations().locations()) {
-      location_slots_.push_back(matrix.slot(unknown(at.row_kind, at.row_number),
-                                            unknown(at.column_kind, at.column_number)));
+    const auto& locations = runtime_.declarations().locations();
+    for (std::size_t n = 0; n < locations.size(); ++n) {
+      const MatrixLocation& at = locations[n];
+      location_slots_[n] = matrix.slot(unknown(at.row_kind, at.row_number),
+                                       unknown(at.column_kind, at.column_number));
     }
     return;
   }
+  std::size_t next = 0;
   for (std::int32_t row : rows_) {
-    for (std::int32_t column : columns_) difference_slots_.push_back(matrix.slot(row, column));
+    for (std::int32_t column : columns_) difference_slots_[next++] = matrix.slot(row, column);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/analog/sparse_matrix.h"
+#include "host/analog/unit_arena.h"
 #include "host/analog/unit_runtime.h"
 #include "host/design.h"
 
@@ -21,12 +22,16 @@ namespace host::analog {
 
 class UnitElement {
  public:
+  // The arrays each iteration reads come from the arena, which must hold what count() adds.
   UnitElement(Instance& instance, const UnitDeclarations& declarations,
-              std::vector<std::int32_t> pin_unknowns, std::vector<std::int32_t> state_unknowns);
+              std::span<const std::int32_t> pin_unknowns,
+              std::span<const std::int32_t> state_unknowns, UnitArena& arena);
+  static void count(std::size_t pins, const UnitDeclarations& declarations, std::size_t& ints,
+                    std::size_t& reals, std::size_t& quantities);
 
   Instance& instance() { return instance_; }
   UnitRuntime& runtime() { return runtime_; }
-  bool loads_jacobian() const { return runtime_.declarations().loads_jacobian(); }
+  bool loads_jacobian() const { return loads_jacobian_; }
 
   // The matrix entries the unit may write, then their slots once the matrix exists (the real
   // and the complex matrix share one pattern).
@@ -47,20 +52,22 @@ class UnitElement {
   double output(std::int32_t o) const;
   std::complex<double> ac_output(std::int32_t o) const;
 
-  // What every evaluation reads first, so that it need not reach the Instance.
+  // What every evaluation reads first, so that it need not reach the Instance; the arrays
+  // lie in the arena.
   instance_record* record_;
-  std::int32_t object_index_;
   each_iter_fn each_iter_;
-  each_iter_fn each_iter_ac_;
-  Instance& instance_;
-  UnitRuntime runtime_;
+  std::int32_t object_index_;
+  bool loads_jacobian_;
   // Outputs are the pin currents (pins 1..n), then the state residuals; rows_[o] is the
   // equation each adds to, or `reference`.
-  std::vector<std::int32_t> rows_;
-  std::vector<std::int32_t> columns_;           // distinct unknowns the unit reads
-  std::vector<std::int32_t> location_slots_;    // per reserved location
-  std::vector<std::int32_t> difference_slots_;  // output o, column j at o * columns + j
-  std::vector<double> base_;
+  std::span<std::int32_t> rows_;
+  std::span<std::int32_t> columns_;           // distinct unknowns the unit reads
+  std::span<std::int32_t> location_slots_;    // per reserved location
+  std::span<std::int32_t> difference_slots_;  // output o, column j at o * columns + j
+  std::span<double> base_;
+  UnitRuntime runtime_;
+  each_iter_fn each_iter_ac_;
+  Instance& instance_;
   std::vector<std::complex<double>> ac_plus_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/analog/unit_runtime.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/trace.h"
@@ -22,27 +23,39 @@ std::string text(complex v) {
 
 }  // namespace
 
+void UnitRuntime::count(std::size_t pins, std::size_t states, std::size_t locations,
+                        std::size_t& ints, std::size_t& reals, std::size_t& quantities) {
+  ints += 2 * pins + states;
+  reals += pins + states + locations;
+  quantities += states;
+}
+
 UnitRuntime::UnitRuntime(std::string name, instance_record* record, const CatalogEntry& entry,
                          const UnitDeclarations& declarations,
-                         std::vector<std::int32_t> pin_unknowns,
-                         std::vector<std::int32_t> state_unknowns)
-    : pin_unknowns_(std::move(pin_unknowns)),
-      state_unknowns_(std::move(state_unknowns)),
-      derivative_pin_(pin_unknowns_.size(), 0),
-      real_outputs_(pin_unknowns_.size() + state_unknowns_.size() +
-                    declarations.locations().size()),
+                         std::span<const std::int32_t> pin_unknowns,
+                         std::span<const std::int32_t> state_unknowns, UnitArena& arena)
+    : pin_unknowns_(arena.ints.take(pin_unknowns.size())),
+      state_unknowns_(arena.ints.take(state_unknowns.size())),
+      derivative_pin_(arena.ints.take(pin_unknowns.size())),
+      real_outputs_(arena.reals.take(pin_unknowns.size() + state_unknowns.size() +
+                                     declarations.locations().size())),
+      state_quantities_(arena.quantities.take(state_unknowns.size())),
       name_(std::move(name)),
       record_(record),
       declarations_(declarations),
       above_count_(static_cast<std::int32_t>(entry.watched.size())),
-      ac_pin_currents_(pin_unknowns_.size()),
-      ac_residuals_(state_unknowns_.size()),
+      ac_pin_currents_(pin_unknowns.size()),
+      ac_residuals_(state_unknowns.size()),
       ac_entries_(declarations.locations().size()) {
-  const std::span<double> outputs(real_outputs_);
-  pin_currents_ = outputs.first(pin_unknowns_.size());
-  residuals_ = outputs.subspan(pin_unknowns_.size(), state_unknowns_.size());
-  entries_ = outputs.last(declarations.locations().size());
+  std::copy(pin_unknowns.begin(), pin_unknowns.end(), pin_unknowns_.begin());
+  std::copy(state_unknowns.begin(), state_unknowns.end(), state_unknowns_.begin());
+  pin_currents_ = real_outputs_.first(pin_unknowns.size());
+  residuals_ = real_outputs_.subspan(pin_unknowns.size(), state_unknowns.size());
+  entries_ = real_outputs_.last(declarations.locations().size());
   for (std::int32_t pin : declarations.derivative_pins()) derivative_pin_[pin - 1] = 1;
+  for (std::int32_t k = 1; k <= state_count(); ++k) {
+    state_quantities_[k - 1] = declarations.state_quantity(k);
+  }
   for (std::size_t q = 0; q < entry.quantities.size(); ++q) {
     const QuantityBinding& binding = entry.quantities[q];
     if (binding.kind != QuantityKind::derivative) continue;
@@ -54,14 +67,14 @@ UnitRuntime::UnitRuntime(std::string name, instance_record* record, const Catalo
 
 void UnitRuntime::publish_states() const {
   for (std::int32_t k = 1; k <= state_count(); ++k) {
-    *declarations_.state_quantity(k)->value = value(state_unknown(k));
+    *state_quantities_[k - 1]->value = value(state_unknown(k));
   }
 }
 
 void UnitRuntime::publish_ac_states() const {
   for (std::int32_t k = 1; k <= state_count(); ++k) {
     const complex v = ac_value_of(state_unknown(k));
-    *declarations_.state_quantity(k)->ac = {v.real(), v.imag()};
+    *state_quantities_[k - 1]->ac = {v.real(), v.imag()};
   }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "frame/records.h"
+#include "host/analog/unit_arena.h"
 #include "host/analog/unit_declarations.h"
 #include "host/catalog.h"
 
@@ -40,9 +41,13 @@ inline constexpr std::int32_t reference = -1;  // the unknown of the reference n
 class UnitRuntime {
  public:
   // pin_unknowns[n-1] is pin n's node unknown or `reference`; state_unknowns[k-1] state k's.
+  // The arrays each iteration reads come from the arena.
   UnitRuntime(std::string name, instance_record* record, const CatalogEntry& entry,
-              const UnitDeclarations& declarations, std::vector<std::int32_t> pin_unknowns,
-              std::vector<std::int32_t> state_unknowns);
+              const UnitDeclarations& declarations, std::span<const std::int32_t> pin_unknowns,
+              std::span<const std::int32_t> state_unknowns, UnitArena& arena);
+  // What the arena must hold for a unit with these counts.
+  static void count(std::size_t pins, std::size_t states, std::size_t locations, std::size_t& ints,
+                    std::size_t& reals, std::size_t& quantities);
   UnitRuntime(const UnitRuntime&) = delete;  // its spans point into its own outputs
   UnitRuntime& operator=(const UnitRuntime&) = delete;
 
@@ -140,13 +145,15 @@ class UnitRuntime {
     std::int32_t minus;
   };
 
-  // What every iteration touches comes first, the real outputs in one block.
+  // What every iteration touches comes first; the arrays lie in the arena, the real outputs
+  // in one block.
   const EvaluationPoint* point_ = nullptr;
-  std::vector<std::int32_t> pin_unknowns_;
-  std::vector<std::int32_t> state_unknowns_;
-  std::vector<char> derivative_pin_;
-  std::vector<double> real_outputs_;
+  std::span<std::int32_t> pin_unknowns_;
+  std::span<std::int32_t> state_unknowns_;
+  std::span<std::int32_t> derivative_pin_;
+  std::span<double> real_outputs_;
   std::span<double> pin_currents_, residuals_, entries_;  // parts of real_outputs_
+  std::span<quantity_record*> state_quantities_;          // the quantity bound to each state
   std::string fault_;
 
   std::string name_;

@@ -1,0 +1,40 @@
+// One block for the small arrays that every iteration reads of every unit (unknown numbers,
+// matrix slots, outputs), handed out in circuit order: a pass over the units then streams
+// through memory instead of visiting a separate allocation per array and unit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+#include "frame/records.h"
+
+namespace host::analog {
+
+template <class T>
+class Arena {
+ public:
+  // Room for `capacity` elements in all; what is handed out stays put.
+  void reserve(std::size_t capacity) { block_.assign(capacity, T{}); }
+  // The next `count` elements, value-initialised.
+  std::span<T> take(std::size_t count) {
+    if (count > block_.size() - used_) throw std::logic_error("unit arena exhausted");
+    const std::span<T> part(block_.data() + used_, count);
+    used_ += count;
+    return part;
+  }
+
+ private:
+  std::vector<T> block_;
+  std::size_t used_ = 0;
+};
+
+struct UnitArena {
+  Arena<std::int32_t> ints;
+  Arena<double> reals;
+  Arena<quantity_record*> quantities;
+};
+
+}  // namespace host::analog
