@@ -5,19 +5,23 @@
 
 namespace host::analog {
 
-History::History(std::size_t size) {
+History::History(std::size_t size) : slope_(size, 0.0) {
   for (auto& point : points_) point.assign(size, 0.0);
 }
 
 void History::restart(double time, std::span<const double> x) {
   count_ = 0;
-  push(time, x);
-}
-
-void History::push(double time, std::span<const double> x) {
   newest_ = (newest_ + 1) % depth;
   times_[newest_] = time;
   std::copy(x.begin(), x.end(), points_[newest_].begin());
+  count_ = 1;
+}
+
+void History::push(double time, std::span<const double> x, std::span<const double> slope) {
+  newest_ = (newest_ + 1) % depth;
+  times_[newest_] = time;
+  std::copy(x.begin(), x.end(), points_[newest_].begin());
+  std::copy(slope.begin(), slope.end(), slope_.begin());
   count_ = std::min(count_ + 1, depth);
 }
 
@@ -25,20 +29,32 @@ std::int32_t step_order(const History& history) {
   return history.count() >= 3 ? 2 : 1;
 }
 
-StepCoefficients coefficients(const History& history, std::int32_t order, double h) {
+StepCoefficients coefficients(const History& history, Method method, std::int32_t order, double h) {
   if (order == 1) return {1.0 / h, -1.0 / h, 0.0};
+  // x'_{n+1} = 2 (x_{n+1} - x_n) / h - x'_n
+  if (method == Method::trapezoidal) return {2.0 / h, -2.0 / h, 0.0, -1.0};
   const double rho = h / (history.time(0) - history.time(1));
   return {(1.0 + 2.0 * rho) / ((1.0 + rho) * h), -(1.0 + rho) / h, rho * rho / ((1.0 + rho) * h)};
 }
 
 void derivative_history(const History& history, const StepCoefficients& c, std::span<double> out) {
   const auto xn = history.x(0);
+  if (c.cs != 0.0) {
+    const auto slope = history.slope();
+    for (std::size_t u = 0; u < out.size(); ++u) out[u] = c.c0 * xn[u] + c.cs * slope[u];
+    return;
+  }
   if (c.c1 == 0.0) {
     for (std::size_t u = 0; u < out.size(); ++u) out[u] = c.c0 * xn[u];
     return;
   }
   const auto xm = history.x(1);
   for (std::size_t u = 0; u < out.size(); ++u) out[u] = c.c0 * xn[u] + c.c1 * xm[u];
+}
+
+void slope_at(const StepCoefficients& c, std::span<const double> x, std::span<const double> history,
+              std::span<double> out) {
+  for (std::size_t u = 0; u < out.size(); ++u) out[u] = c.alpha * x[u] + history[u];
 }
 
 void predict(const History& history, double t, std::span<double> x) {
@@ -52,7 +68,7 @@ void predict(const History& history, double t, std::span<double> x) {
   for (std::size_t u = 0; u < x.size(); ++u) x[u] = xn[u] + s * (xn[u] - xm[u]);
 }
 
-ErrorEstimate truncation_error(const History& history, std::int32_t order, double t,
+ErrorEstimate truncation_error(const History& history, Method method, std::int32_t order, double t,
                                std::span<const double> x, std::span<const std::int32_t> dynamic,
                                const Tolerances& tolerances, double trtol) {
   ErrorEstimate estimate;
@@ -63,10 +79,13 @@ ErrorEstimate truncation_error(const History& history, std::int32_t order, doubl
   std::array<double, 4> times{t};
   for (std::int32_t k = 1; k < points; ++k) times[k] = history.time(k - 1);
   const double h = t - history.time(0);
-  // h^(p+1) |x^(p+1)| times the error constant: 1/2 for backward Euler; for BDF2 with step
-  // ratio rho, (1 + rho)^2 / (6 rho (1 + 2 rho)), which is 2/9 for equal steps.
+  // h^(p+1) |x^(p+1)| times the error constant: 1/2 for backward Euler, 1/12 for the
+  // trapezoidal rule; for BDF2 with step ratio rho, (1 + rho)^2 / (6 rho (1 + 2 rho)), which
+  // is 2/9 for equal steps.
   double constant = 0.5 * 2.0;  // error constant times (p+1)!
-  if (order == 2) {
+  if (order == 2 && method == Method::trapezoidal) {
+    constant = 6.0 / 12.0;
+  } else if (order == 2) {
     const double rho = h / (history.time(0) - history.time(1));
     constant = 6.0 * (1.0 + rho) * (1.0 + rho) / (6.0 * rho * (1.0 + 2.0 * rho));
   }

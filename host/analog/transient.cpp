@@ -87,7 +87,7 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
   NewtonSettings newton{options.tolerances, options.max_newton_iterations};
   History history(n);
   history.restart(0.0, x);
-  std::vector<double> next(n), derivative(n);
+  std::vector<double> next(n), derivative(n), slope(n);
   std::size_t corner = 0;
   double t = 0.0;
   double h = first_step_fraction * std::min(limit.max_step, corners[0]);
@@ -104,7 +104,7 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
     }
 
     const std::int32_t order = step_order(history);
-    const StepCoefficients c = coefficients(history, order, h);
+    const StepCoefficients c = coefficients(history, options.method, order, h);
     derivative_history(history, c, derivative);
     system.set_integration(c.alpha, derivative);
     predict(history, t + h, next);
@@ -120,8 +120,8 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
       continue;
     }
     const ErrorEstimate error =
-        truncation_error(history, order, point.time, next, system.dynamic_unknowns(),
-                         options.tolerances, options.trtol);
+        truncation_error(history, options.method, order, point.time, next,
+                         system.dynamic_unknowns(), options.tolerances, options.trtol);
     const double factor = step_factor(error, order);
     if (error.checked && error.ratio > 1.0) {
       ++result.statistics.rejected_for_error;
@@ -147,7 +147,8 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
     result.add(t, x);
     ++result.statistics.accepted;
     const bool switched = observer != nullptr && observer->accept(t, x);
-    history.push(t, x);
+    slope_at(c, x, derivative, slope);
+    history.push(t, x, slope);
     h *= factor;
     if (switched && !lands) history.restart(t, x);
     if (lands) {

@@ -1,5 +1,6 @@
 // Transient analysis: the operating point at t = 0 with the sources at their time-zero
-// values, then steps of backward Euler and BDF2 under local-truncation-error control.
+// values, then steps of backward Euler and the trapezoidal rule (or BDF2) under
+// local-truncation-error control.
 //
 // Steps land on every corner of a source waveform, and the integrator restarts there with
 // backward Euler. A step whose Newton iteration fails is retried an eighth as long; one whose
@@ -29,6 +30,7 @@ struct TransientOptions {
   // Allowance of the truncation error over reltol |V| + vntol. The estimate is of the voltage
   // error itself, so 1 keeps each step within the Newton tolerances.
   double trtol = 1.0;
+  Method method = Method::trapezoidal;
   std::int32_t max_newton_iterations = 20;
   DcOptions dc;  // the operating point at t = 0
 };

@@ -83,6 +83,7 @@ struct Netlist {
   Location plugins_where;
   analog::Tolerances tolerances;
   double trtol = 1.0;           // the transient's allowance of truncation error
+  analog::Method method = analog::Method::trapezoidal;
   std::vector<SaveItem> saves;  // empty: everything
 
   bool has_analog_units() const;

@@ -536,6 +536,18 @@ class Parser {
       const Token& name = cursor.take("option");
       cursor.expect("=", "after option " + name.text);
       const std::string option = lower(name.text);
+      if (option == "method") {
+        const Token& method = cursor.take("option method");
+        const std::string text = lower(method.text);
+        if (text == "trap" || text == "trapezoidal") {
+          netlist_.method = analog::Method::trapezoidal;
+        } else if (text == "gear") {
+          netlist_.method = analog::Method::gear;
+        } else {
+          throw NetlistError(method.where, "unknown method '" + method.text + "' (trap, gear)");
+        }
+        continue;
+      }
       const double value = cursor.number("option " + name.text);
       if (!(value > 0)) throw NetlistError(name.where, "option " + name.text + " must be > 0");
       if (option == "reltol") {
@@ -547,8 +559,8 @@ class Parser {
       } else if (option == "trtol") {
         netlist_.trtol = value;
       } else {
-        throw NetlistError(name.where,
-                           "unknown option '" + name.text + "' (reltol, vntol, abstol, trtol)");
+        throw NetlistError(name.where, "unknown option '" + name.text +
+                                           "' (reltol, vntol, abstol, trtol, method)");
       }
     }
   }

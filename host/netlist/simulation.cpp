@@ -482,6 +482,7 @@ class Runner {
           analysis.max_step > 0 ? analysis.max_step : std::min(analysis.step, analysis.stop / 50);
       options.tolerances = netlist_.tolerances;
       options.trtol = netlist_.trtol;
+      options.method = netlist_.method;
       options.dc = dc_options();
       try {
         if (build.mixed()) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <complex>
+#include <utility>
+#include <vector>
 
 #include "host/analog/integrator.h"
 #include "host/analog/sparse_matrix.h"
@@ -67,46 +69,59 @@ TEST(SparseMatrix, ReportsASingularMatrix) {
   EXPECT_TRUE(m.factor());
 }
 
-// BDF2's derivative is exact for a quadratic on uneven steps, backward Euler's for a line.
+// Both second-order derivatives are exact for a quadratic on uneven steps, the trapezoidal
+// rule's given the exact slope at the last point; backward Euler's is exact for a line.
 TEST(Integrator, DerivativesExactForTheirOrder) {
-  host::analog::History history(1);
+  using host::analog::Method;
   const auto x = [](double t) { return std::vector<double>{t * t - 3.0 * t}; };
+  const auto slope = [](double t) { return std::vector<double>{2.0 * t - 3.0}; };
+  host::analog::History history(1);
   history.restart(0.0, x(0.0));
-  history.push(1.0, x(1.0));
+  history.push(1.0, x(1.0), slope(1.0));
   EXPECT_EQ(host::analog::step_order(history), 1);
-  history.push(1.5, x(1.5));
+  history.push(1.5, x(1.5), slope(1.5));
   EXPECT_EQ(host::analog::step_order(history), 2);
   const double t = 2.25;
-  const auto c = host::analog::coefficients(history, 2, t - 1.5);
-  std::vector<double> past(1);
-  host::analog::derivative_history(history, c, past);
-  EXPECT_NEAR(c.alpha * x(t)[0] + past[0], 2.0 * t - 3.0, 1e-12);
+  for (Method method : {Method::gear, Method::trapezoidal}) {
+    const auto c = host::analog::coefficients(history, method, 2, t - 1.5);
+    std::vector<double> past(1), at(1);
+    host::analog::derivative_history(history, c, past);
+    host::analog::slope_at(c, x(t), past, at);
+    EXPECT_NEAR(at[0], 2.0 * t - 3.0, 1e-12) << (method == Method::gear ? "gear" : "trap");
+  }
 
   host::analog::History line(1);
+  std::vector<double> past(1);
   line.restart(2.0, std::vector<double>{5.0});
-  const auto be = host::analog::coefficients(line, 1, 0.5);
+  const auto be = host::analog::coefficients(line, Method::trapezoidal, 1, 0.5);
   host::analog::derivative_history(line, be, past);
   EXPECT_NEAR(be.alpha * 6.0 + past[0], 2.0, 1e-12);
 }
 
-// On x = t^3 with unit steps BDF2's truncation error is 2/9 h^3 x''' = 4/3.
+// On x = t^3 with unit steps the truncation error h^3 x''' times the error constant is 4/3
+// for BDF2 (2/9) and 1/2 for the trapezoidal rule (1/12).
 TEST(Integrator, TruncationErrorOfACubic) {
+  using host::analog::Method;
   host::analog::History history(1);
   for (double t : {0.0, 1.0, 2.0}) {
     if (t == 0.0) {
       history.restart(t, std::vector<double>{0.0});
     } else {
-      history.push(t, std::vector<double>{t * t * t});
+      history.push(t, std::vector<double>{t * t * t}, std::vector<double>{3.0 * t * t});
     }
   }
   const std::vector<std::int32_t> dynamic{0};
   host::analog::Tolerances tolerances{0.0, 1.0, 0.0};  // an absolute tolerance of 1
-  const auto estimate = host::analog::truncation_error(history, 2, 3.0, std::vector<double>{27.0},
-                                                       dynamic, tolerances, 1.0);
-  ASSERT_TRUE(estimate.checked);
-  EXPECT_NEAR(estimate.ratio, 4.0 / 3.0, 1e-12);
-  EXPECT_EQ(estimate.worst, 0);
-  EXPECT_NEAR(host::analog::step_factor(estimate, 2), 0.9 * std::pow(4.0 / 3.0, -1.0 / 3.0), 1e-12);
+  for (const auto& [method, expected] :
+       {std::pair{Method::gear, 4.0 / 3.0}, std::pair{Method::trapezoidal, 0.5}}) {
+    const auto estimate = host::analog::truncation_error(
+        history, method, 2, 3.0, std::vector<double>{27.0}, dynamic, tolerances, 1.0);
+    ASSERT_TRUE(estimate.checked);
+    EXPECT_NEAR(estimate.ratio, expected, 1e-12);
+    EXPECT_EQ(estimate.worst, 0);
+    EXPECT_NEAR(host::analog::step_factor(estimate, 2), 0.9 * std::pow(expected, -1.0 / 3.0),
+                1e-12);
+  }
 }
 
 }  // namespace

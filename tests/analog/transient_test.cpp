@@ -15,6 +15,7 @@
 namespace {
 
 using host::analog::AnalysisError;
+using host::analog::Method;
 using host::analog::Pulse;
 using host::analog::Pwl;
 using host::analog::Sine;
@@ -58,7 +59,7 @@ class TransientTest : public test::AnalogTest {
 };
 
 // The step control bounds the error of each step; over the many steps of a time constant
-// those add up to some tens of times reltol. At reltol 1e-9 the curve meets the analytic answer
+// those add up to some tens of times reltol. At reltol 1e-8 the curve meets the analytic answer
 // within 1e-6 of the step.
 struct Accuracy {
   double reltol;
@@ -91,10 +92,10 @@ TEST_P(RcStepTest, FollowsTheAnalyticAnswerInFewSteps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, RcStepTest,
-                         ::testing::Values(Accuracy{1e-3, 1e-6, 5e-3, 80},
-                                           Accuracy{1e-6, 1e-9, 5e-5, 300},
-                                           Accuracy{1e-8, 1e-11, 2e-6, 1200},
-                                           Accuracy{1e-9, 1e-12, 1e-6, 3000}));
+                         ::testing::Values(Accuracy{1e-3, 1e-6, 1e-3, 80},
+                                           Accuracy{1e-6, 1e-9, 3e-5, 200},
+                                           Accuracy{1e-8, 1e-11, 1e-6, 800},
+                                           Accuracy{1e-9, 1e-12, 3e-7, 1700}));
 
 TEST_F(TransientTest, RcStepAgainstNgspice) {
   rc();
@@ -108,6 +109,24 @@ TEST_F(TransientTest, RcStepAgainstNgspice) {
       worst_against(result, [&](double t) { return test::interpolate(*spice, t, 1); });
   std::printf("RC step: worst deviation from ngspice %.3g V\n", worst);
   EXPECT_LT(worst, 5e-3);
+}
+
+// BDF2, the damping method, follows the same curve; the trapezoidal rule's smaller error
+// constant lets it do so in fewer steps.
+TEST_F(TransientTest, BothMethodsFollowTheAnalyticAnswer) {
+  rc();
+  TransientOptions options;
+  options.stop = 5 * tau;
+  options.tolerances.reltol = 1e-6;  // so that the error, not the largest step, sets the steps
+  options.tolerances.vntol = 1e-9;
+  std::int32_t steps[2] = {};
+  for (Method method : {Method::trapezoidal, Method::gear}) {
+    options.method = method;
+    const auto result = transient(circuit(), options);
+    EXPECT_LT(worst_against(result, rc_response), 5e-5);
+    steps[method == Method::gear ? 1 : 0] = result.statistics.accepted;
+  }
+  EXPECT_LT(steps[0], steps[1]);
 }
 
 TEST_F(TransientTest, DifferencedCapacitorFollowsTheSameCurve) {

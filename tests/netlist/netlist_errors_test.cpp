@@ -60,6 +60,8 @@ const BadNetlist bad_netlists[] = {
     {"tran without stop", "V1 a 0 1\nR1 a 0 1k\n.tran 1n\n", 3, "missing .tran stop time"},
     {"option unknown", "V1 a 0 1\nR1 a 0 1k\n.options gmin=1e-12\n.op\n", 3,
      "unknown option 'gmin'"},
+    {"method unknown", "V1 a 0 1\nR1 a 0 1k\n.options method=euler\n.op\n", 3,
+     "unknown method 'euler' (trap, gear)"},
     {"unterminated string", ".include \"other.net\nV1 a 0 1\n.op\n", 1, "unterminated string"},
     {"missing include", ".include \"missing.net\"\nV1 a 0 1\n.op\n", 1,
      "cannot read included file"},
