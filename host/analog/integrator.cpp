@@ -91,9 +91,11 @@ ErrorEstimate truncation_error(const History& history, Method method, std::int32
   }
   const double scale = constant * std::pow(h, order + 1);
 
+  std::array<std::span<const double>, History::depth> past;
+  for (std::int32_t k = 1; k < points; ++k) past[k - 1] = history.x(k - 1);
   for (std::int32_t u : dynamic) {
     std::array<double, 4> d{x[u]};
-    for (std::int32_t k = 1; k < points; ++k) d[k] = history.x(k - 1)[u];
+    for (std::int32_t k = 1; k < points; ++k) d[k] = past[k - 1][u];
     for (std::int32_t level = 1; level < points; ++level) {
       for (std::int32_t i = 0; i + level < points; ++i) {
         d[i] = (d[i + 1] - d[i]) / (times[i + level] - times[i]);
@@ -101,7 +103,7 @@ ErrorEstimate truncation_error(const History& history, Method method, std::int32
     }
     const double error = scale * std::abs(d[0]);
     const double allowed =
-        trtol * (tolerances.reltol * std::max(std::abs(x[u]), std::abs(history.x(0)[u])) +
+        trtol * (tolerances.reltol * std::max(std::abs(x[u]), std::abs(past[0][u])) +
                  tolerances.vntol);
     const double ratio = error / allowed;
     if (ratio > estimate.ratio) {

@@ -150,11 +150,6 @@ void System::build_pattern() {
   for (auto& unit : units_) unit->map_slots(*jacobian_);
 }
 
-UnknownKind System::kind(std::int32_t unknown) const {
-  if (unknown < node_count_) return UnknownKind::node;
-  return unknown < first_branch_ ? UnknownKind::state : UnknownKind::branch;
-}
-
 std::int32_t System::node_unknown(std::string_view node) const {
   const std::int32_t id = circuit_.find_node(node);
   return id > 0 ? id - 1 : -1;
@@ -366,11 +361,15 @@ void System::load_ac(std::span<const double> op, double omega) {
   check_stray();
 }
 
-void System::run_end_computed() {
+void System::run_end_computed(bool ac) {
   const bool tracing = kernel().trace.enabled();
   for (const Callback& callback : callbacks_) {
     UnitRuntime& runtime = callback.unit->runtime();
-    runtime.clear_outputs();
+    if (ac) {
+      runtime.clear_ac_outputs();
+    } else {
+      runtime.clear_real_outputs();
+    }
     completing = tracing ? nullptr : &runtime;
     callback.function(callback.instance);
     completing = evaluating = nullptr;
@@ -386,7 +385,7 @@ void System::complete(std::span<double> x) {
   point_.x = x.data();
   kernel().analog.ac_mode = false;
   for (auto& unit : units_) unit->runtime().publish_states();
-  run_end_computed();
+  run_end_computed(false);
   if (observer_.real) observer_.real(variable_ != nullptr ? value_ : 0.0, x);
 }
 
@@ -396,7 +395,7 @@ void System::complete_ac(std::span<const std::complex<double>> x) {
   point_.ac_x = ac_x_.data();
   kernel().analog.ac_mode = true;
   for (auto& unit : units_) unit->runtime().publish_ac_states();
-  run_end_computed();
+  run_end_computed(true);
   if (observer_.ac) observer_.ac(variable_ != nullptr ? value_ : 0.0, x);
 }
 

@@ -61,7 +61,10 @@ class System {
 
   std::int32_t size() const { return size_; }
   std::int32_t node_count() const { return node_count_; }
-  UnknownKind kind(std::int32_t unknown) const;
+  UnknownKind kind(std::int32_t unknown) const {
+    if (unknown < node_count_) return UnknownKind::node;
+    return unknown < first_branch_ ? UnknownKind::state : UnknownKind::branch;
+  }
   // The unknowns whose time derivatives a unit reads (nodes of its derivative pins).
   std::span<const std::int32_t> dynamic_unknowns() const { return dynamic_; }
   // The node unknowns whose Newton step is limited: all but those a voltage source ties to
@@ -125,7 +128,8 @@ class System {
  private:
   void build_pattern();
   void stamp_sources(const LoadPoint& point);
-  void run_end_computed();
+  // The callbacks after a real or a small-signal solution; the services of that path answer.
+  void run_end_computed(bool ac);
   void check_stray() const;
 
   Circuit& circuit_;

@@ -47,6 +47,7 @@ UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declaration
                          std::span<const std::int32_t> state_unknowns, UnitArena& arena)
     : record_(instance.record),
       each_iter_(instance.plugin->table->ams_each_iter->each_iter),
+      kernel_(kernel()),
       object_index_(instance.object_index),
       loads_jacobian_(declarations.loads_jacobian()),
       runtime_(instance.name, instance.record, *instance.entry, declarations, pin_unknowns,
@@ -126,9 +127,8 @@ std::complex<double> UnitElement::ac_output(std::int32_t o) const {
 class UnitElement::Evaluation {
  public:
   explicit Evaluation(UnitElement& unit) {
-    Kernel& k = kernel();
-    k.current_object = unit.object_index_;
-    evaluating = k.trace.enabled() ? nullptr : &unit.runtime_;
+    unit.kernel_.current_object = unit.object_index_;
+    evaluating = unit.kernel_.trace.enabled() ? nullptr : &unit.runtime_;
   }
   ~Evaluation() { evaluating = nullptr; }
   Evaluation(const Evaluation&) = delete;
@@ -158,12 +158,19 @@ void UnitElement::evaluate_ac(std::int32_t flag) {
 void UnitElement::load(double* x, std::span<double> residual, std::span<double> jacobian) {
   if (loads_jacobian()) {
     evaluate(1);
-    for (std::int32_t o = 0; o < output_count(); ++o) {
-      if (rows_[o] != reference) residual[rows_[o]] += output(o);
+    // The outputs lie in the order of rows_ (pin currents, then residuals), the entries
+    // in the order of location_slots_.
+    const double* outputs = runtime_.pin_currents().data();
+    const std::int32_t* rows = rows_.data();
+    const std::size_t row_count = rows_.size();
+    for (std::size_t o = 0; o < row_count; ++o) {
+      if (rows[o] != reference) residual[rows[o]] += outputs[o];
     }
-    const auto entries = runtime_.entries();
-    for (std::size_t n = 0; n < location_slots_.size(); ++n) {
-      if (location_slots_[n] >= 0) jacobian[location_slots_[n]] += entries[n];
+    const double* entries = runtime_.entries().data();
+    const std::int32_t* slots = location_slots_.data();
+    const std::size_t slot_count = location_slots_.size();
+    for (std::size_t n = 0; n < slot_count; ++n) {
+      if (slots[n] >= 0) jacobian[slots[n]] += entries[n];
     }
     return;
   }

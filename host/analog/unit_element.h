@@ -18,6 +18,10 @@
 #include "host/analog/unit_runtime.h"
 #include "host/design.h"
 
+namespace host {
+class Kernel;
+}
+
 namespace host::analog {
 
 class UnitElement {
@@ -56,6 +60,7 @@ class UnitElement {
   // lie in the arena.
   instance_record* record_;
   each_iter_fn each_iter_;
+  Kernel& kernel_;
   std::int32_t object_index_;
   bool loads_jacobian_;
   // Outputs are the pin currents (pins 1..n), then the state residuals; rows_[o] is the

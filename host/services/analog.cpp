@@ -47,6 +47,38 @@ std::complex<double> from_record(ac_value v) {
   return {v.re, v.im};
 }
 
+// The per-iteration services outside the direct path (tracing, no analysis, a fault): apart
+// from it, so that the direct path needs no stack frame.
+[[gnu::noinline]] double vpin_outside(std::int32_t n) {
+  kernel().trace.call("VPin", n);
+  if (UnitRuntime* unit = runtime("VPin")) return unit->pin_voltage(n);
+  if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->voltage.at(n);
+  pin_record* pin = current_pin(n);
+  return pin != nullptr ? *pin->voltage->value : 0.0;
+}
+
+[[gnu::noinline]] double dvpin_by_dt_outside(std::int32_t n) {
+  kernel().trace.call("dvpin_by_dt", n);
+  if (UnitRuntime* unit = runtime("dvpin_by_dt")) return unit->pin_derivative(n);
+  if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->slope.at(n);
+  return 0.0;
+}
+
+[[gnu::noinline]] void set_ipin_real_outside(std::int32_t n, double current) {
+  kernel().trace.call("Set_Ipin_Real", n, current);
+  if (UnitRuntime* unit = runtime("Set_Ipin_Real")) unit->set_pin_current(n, current);
+}
+
+[[gnu::noinline]] void solve_state_outside(std::int32_t state, double residual) {
+  kernel().trace.call("Solve_State", state, residual);
+  if (UnitRuntime* unit = runtime("Solve_State")) unit->set_residual(state, residual);
+}
+
+[[gnu::noinline]] void add_mat_term_outside(std::int32_t location, double value) {
+  kernel().trace.call("fas_add_mat_term_index", location, value);
+  if (UnitRuntime* unit = runtime("fas_add_mat_term_index")) unit->add_entry(location, value);
+}
+
 }  // namespace
 
 extern "C" {
@@ -55,19 +87,16 @@ double sim_alpha = 0.0;
 ac_value sim_jomega = {0.0, 0.0};
 
 std::int32_t IS_AC_MODE(void) {
-  kernel().trace.call("IS_AC_MODE");
-  if (kernel().analog.analysing()) return kernel().analog.ac_mode ? 1 : 0;
-  if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->ac_mode ? 1 : 0;
+  auto& k = kernel();
+  k.trace.call("IS_AC_MODE");
+  if (k.analog.analysing()) return k.analog.ac_mode ? 1 : 0;
+  if (const host::FixedPins* fixed = k.fixed_pins) return fixed->ac_mode ? 1 : 0;
   return 0;
 }
 
 double VPin(std::int32_t n) {
   if (UnitRuntime* unit = evaluating) return unit->pin_voltage(n);
-  kernel().trace.call("VPin", n);
-  if (UnitRuntime* unit = runtime("VPin")) return unit->pin_voltage(n);
-  if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->voltage.at(n);
-  pin_record* pin = current_pin(n);
-  return pin != nullptr ? *pin->voltage->value : 0.0;
+  return vpin_outside(n);
 }
 
 ac_value VPin_Complex(std::int32_t n) {
@@ -81,10 +110,7 @@ ac_value VPin_Complex(std::int32_t n) {
 
 double dvpin_by_dt(std::int32_t n) {
   if (UnitRuntime* unit = evaluating) return unit->pin_derivative(n);
-  kernel().trace.call("dvpin_by_dt", n);
-  if (UnitRuntime* unit = runtime("dvpin_by_dt")) return unit->pin_derivative(n);
-  if (const host::FixedPins* fixed = kernel().fixed_pins) return fixed->slope.at(n);
-  return 0.0;
+  return dvpin_by_dt_outside(n);
 }
 
 void ac_update_scalar_dot_qty(quantity_record* quantity) {
@@ -95,8 +121,7 @@ void ac_update_scalar_dot_qty(quantity_record* quantity) {
 
 void Set_Ipin_Real(std::int32_t n, double current) {
   if (UnitRuntime* unit = evaluating) return unit->set_pin_current(n, current);
-  kernel().trace.call("Set_Ipin_Real", n, current);
-  if (UnitRuntime* unit = runtime("Set_Ipin_Real")) unit->set_pin_current(n, current);
+  set_ipin_real_outside(n, current);
 }
 
 void Set_Ipin_Complex(std::int32_t n, ac_value current) {
@@ -109,8 +134,7 @@ void Set_Ipin_Complex(std::int32_t n, ac_value current) {
 
 void Solve_State(std::int32_t state, double residual) {
   if (UnitRuntime* unit = evaluating) return unit->set_residual(state, residual);
-  kernel().trace.call("Solve_State", state, residual);
-  if (UnitRuntime* unit = runtime("Solve_State")) unit->set_residual(state, residual);
+  solve_state_outside(state, residual);
 }
 
 void Solve_State_Complex(std::int32_t state, ac_value residual) {
@@ -123,8 +147,7 @@ void Solve_State_Complex(std::int32_t state, ac_value residual) {
 
 void fas_add_mat_term_index(std::int32_t location, double value) {
   if (UnitRuntime* unit = evaluating) return unit->add_entry(location, value);
-  kernel().trace.call("fas_add_mat_term_index", location, value);
-  if (UnitRuntime* unit = runtime("fas_add_mat_term_index")) unit->add_entry(location, value);
+  add_mat_term_outside(location, value);
 }
 
 void fas_add_mat_term_index_cmplx(std::int32_t location, ac_value value) {
