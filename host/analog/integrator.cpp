@@ -10,19 +10,20 @@ History::History(std::size_t size) : slope_(size, 0.0) {
 }
 
 void History::restart(double time, std::span<const double> x) {
-  count_ = 0;
-  newest_ = (newest_ + 1) % depth;
-  times_[newest_] = time;
-  std::copy(x.begin(), x.end(), points_[newest_].begin());
+  store(time, x);
   count_ = 1;
 }
 
 void History::push(double time, std::span<const double> x, std::span<const double> slope) {
+  store(time, x);
+  std::copy(slope.begin(), slope.end(), slope_.begin());
+  count_ = std::min(count_ + 1, depth);
+}
+
+void History::store(double time, std::span<const double> x) {
   newest_ = (newest_ + 1) % depth;
   times_[newest_] = time;
   std::copy(x.begin(), x.end(), points_[newest_].begin());
-  std::copy(slope.begin(), slope.end(), slope_.begin());
-  count_ = std::min(count_ + 1, depth);
 }
 
 std::int32_t step_order(const History& history) {
@@ -103,8 +104,8 @@ ErrorEstimate truncation_error(const History& history, Method method, std::int32
     }
     const double error = scale * std::abs(d[0]);
     const double allowed =
-        trtol * (tolerances.reltol * std::max(std::abs(x[u]), std::abs(past[0][u])) +
-                 tolerances.vntol);
+        trtol *
+        (tolerances.reltol * std::max(std::abs(x[u]), std::abs(past[0][u])) + tolerances.vntol);
     const double ratio = error / allowed;
     if (ratio > estimate.ratio) {
       estimate.ratio = ratio;

@@ -28,6 +28,8 @@ class History {
   std::span<const double> slope() const { return slope_; }
 
  private:
+  // Makes (time, x) the newest point.
+  void store(double time, std::span<const double> x);
   std::size_t slot(std::int32_t k) const {
     return (newest_ + depth - static_cast<std::size_t>(k)) % depth;
   }

@@ -78,11 +78,6 @@ void UnitRuntime::publish_ac_states() const {
   }
 }
 
-void UnitRuntime::clear_outputs() {
-  clear_real_outputs();
-  clear_ac_outputs();
-}
-
 void UnitRuntime::clear_real_outputs() {
   std::fill(real_outputs_.begin(), real_outputs_.end(), 0.0);
   fault_.clear();

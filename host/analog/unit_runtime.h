@@ -63,8 +63,7 @@ class UnitRuntime {
   // Writes the point's state values into the quantities bound to the states (real, complex).
   void publish_states() const;
   void publish_ac_states() const;
-  void clear_outputs();
-  // Only the outputs of the real or of the complex path, before an evaluation of that path.
+  // Clears the outputs of the real or of the complex path, before an evaluation of that path.
   void clear_real_outputs();
   void clear_ac_outputs();
 
@@ -118,7 +117,7 @@ class UnitRuntime {
   std::span<const complex> ac_residuals() const { return ac_residuals_; }
   std::span<const complex> ac_entries() const { return ac_entries_; }
 
-  // The first fault of the unit's service calls since clear_outputs, or empty.
+  // The first fault of the unit's service calls since the outputs were last cleared, or empty.
   const std::string& fault() const { return fault_; }
 
  private:
