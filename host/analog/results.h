@@ -41,6 +41,9 @@ struct TransientStatistics {
   std::int32_t rejected_for_error = 0;       // local truncation error too large
   std::int32_t rejected_for_newton = 0;      // no convergence at that step
   std::int32_t shortened_for_switching = 0;  // cut back to end where a signal switches
+  // Solved again because the switching states its values select were not those it was
+  // evaluated in.
+  std::int32_t resolved_for_switching = 0;
   std::int32_t newton_iterations = 0;
 };
 

@@ -80,6 +80,12 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
   system.set_context("transient analysis", "t", 0.0, "s");
   LoadPoint point{true, 0.0, 1.0, 0.0};
   result.statistics.newton_iterations += solve_dc(system, x, point, options.dc);
+  for (std::int32_t attempt = 1; observer != nullptr && !observer->settled(x); ++attempt) {
+    if (attempt == settle_attempts)
+      throw AnalysisError(system.context() + ": " + observer->unsettled());
+    ++result.statistics.resolved_for_switching;
+    result.statistics.newton_iterations += solve_dc(system, x, point, options.dc);
+  }
   system.complete(x);
   result.add(0.0, x);
   if (observer != nullptr) observer->start(x);
@@ -111,12 +117,26 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
     point.time = t + h;
     system.set_context("transient analysis", "t", point.time, "s");
 
-    const NewtonOutcome outcome = solve_newton(system, next, point, newton);
+    NewtonOutcome outcome = solve_newton(system, next, point, newton);
     result.statistics.newton_iterations += outcome.iterations;
-    if (!outcome.converged) {
+    // The point must be the solution in the switching states it selects itself, not in those
+    // of the iterate its last evaluation saw.
+    bool settled = true;
+    for (std::int32_t attempt = 1;
+         outcome.converged && observer != nullptr && !(settled = observer->settled(next));
+         ++attempt) {
+      if (attempt == settle_attempts) break;
+      ++result.statistics.resolved_for_switching;
+      outcome = solve_newton(system, next, point, newton);
+      result.statistics.newton_iterations += outcome.iterations;
+    }
+    if (!outcome.converged || !settled) {
       ++result.statistics.rejected_for_newton;
       h *= newton_cut;
-      if (h < limit.min_step) too_small(system, h, limit, outcome.explain(system));
+      if (h < limit.min_step) {
+        too_small(system, h, limit,
+                  outcome.converged ? observer->unsettled() : outcome.explain(system));
+      }
       continue;
     }
     const ErrorEstimate error =
@@ -134,7 +154,7 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
     }
     if (observer != nullptr) {
       const double end = observer->end_before(t, point.time, next);
-      if (end < point.time) {
+      if (end != point.time) {
         ++result.statistics.shortened_for_switching;
         h = end - t;
         continue;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "host/analog/circuit.h"
 #include "host/analog/operating_point.h"
@@ -35,15 +36,25 @@ struct TransientOptions {
   DcOptions dc;  // the operating point at t = 0
 };
 
+// How often a converged point is solved again because the switching states it was evaluated
+// in are not those its own values select; a point that still disagrees then does not settle.
+inline constexpr std::int32_t settle_attempts = 3;
+
 // Follows the steps of a transient analysis for quantities that switch where the solution
 // crosses a threshold (the mixed-signal layer's above signals).
 class StepObserver {
  public:
   virtual ~StepObserver() = default;
+  // A converged solution x, at the operating point or at a step: true when the units were
+  // evaluated in the switching states that x itself selects. When not, those states are
+  // the ones the units see from now on, and the point is solved again.
+  virtual bool settled(std::span<const double> x) = 0;
+  // Why the last solution did not settle, naming what kept switching.
+  virtual std::string unsettled() const = 0;
   // The operating point at t = 0, its end_computed callbacks run.
   virtual void start(std::span<const double> x) = 0;
-  // A step from `from` to `to` that converged within the error tolerance: the time before `to`
-  // at which to end the step instead, or `to` to accept it.
+  // A step from `from` to `to` that converged within the error tolerance: the time at which
+  // to end the step instead (before `to`, or shortly after it), or `to` to accept it.
   virtual double end_before(double from, double to, std::span<const double> x) = 0;
   // The step to `time` is accepted; true when the circuit switched there, so that the
   // integrator restarts as at a source corner.

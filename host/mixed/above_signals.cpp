@@ -9,6 +9,7 @@
 #include "host/analog/analysis_error.h"
 #include "host/analog/system.h"
 #include "host/kernel.h"
+#include "host/trace.h"
 
 namespace host::mixed {
 
@@ -45,13 +46,37 @@ void publish(const above_record& above) {
   post_state(link->second, above.state, kernel().events.now());
 }
 
-std::int64_t ticks(double seconds) {
+namespace {
+
+// The time in ticks, and the rounding error of a time that is a whole number of ticks.
+struct TickCount {
+  double count;
+  double slack;
+};
+
+TickCount tick_count(double seconds) {
   const double count = seconds * 1e15 / static_cast<double>(quel_mintr);
   if (!(std::abs(count) < 9e18)) {
-    throw analog::AnalysisError("time " + std::to_string(seconds) +
+    throw analog::AnalysisError("time " + format_double(seconds) +
                                 " s does not fit the event kernel's tick count");
   }
-  return std::llround(count);
+  return {count, 1e-9 + 16.0 * std::numeric_limits<double>::epsilon() * std::abs(count)};
+}
+
+}  // namespace
+
+std::int64_t tick_at_or_before(double seconds) {
+  const TickCount t = tick_count(seconds);
+  return static_cast<std::int64_t>(std::floor(t.count + t.slack));
+}
+
+std::int64_t tick_at_or_after(double seconds) {
+  const TickCount t = tick_count(seconds);
+  return static_cast<std::int64_t>(std::ceil(t.count - t.slack));
+}
+
+double tick_time(std::int64_t tick) {
+  return static_cast<double>(tick) * static_cast<double>(quel_mintr) * 1e-15;
 }
 
 AboveSignals::AboveSignals(analog::Circuit& circuit) {
@@ -113,10 +138,23 @@ bool AboveSignals::evaluate(std::span<const double> x) {
       Record& record = records_[r];
       record.trial = above_state(*record.record);
       record.trial_margin = *record.record->watched->value - record.record->threshold;
-      differs = differs || record.trial != record.record->state;
+      record.differs = record.trial != record.record->state;
+      differs = differs || record.differs;
     }
   }
   return differs;
+}
+
+void AboveSignals::adopt() {
+  for (Record& record : records_) record.record->state = record.trial;
+}
+
+std::string AboveSignals::unsettled() const {
+  std::string names;
+  for (const Record& record : records_) {
+    if (record.differs) names += (names.empty() ? "'" : ", '") + record.name + "'";
+  }
+  return "above signal " + names + " does not settle; its watched quantity stays at its threshold";
 }
 
 double AboveSignals::crossing_time(const Record& record, double from, double to) const {
@@ -129,10 +167,12 @@ double AboveSignals::crossing_time(const Record& record, double from, double to)
   return from + fraction * (to - from);
 }
 
-double AboveSignals::first_crossing(double from, double to) const {
-  double first = to;
+std::optional<double> AboveSignals::first_crossing(double from, double to) const {
+  std::optional<double> first;
   for (const Record& record : records_) {
-    if (record.trial != record.accepted) first = std::min(first, crossing_time(record, from, to));
+    if (record.trial == record.accepted) continue;
+    const double crossing = crossing_time(record, from, to);
+    if (!first || crossing < *first) first = crossing;
   }
   return first;
 }
@@ -161,7 +201,7 @@ bool AboveSignals::accept_step(double from, double to, std::int64_t origin) {
       switched = true;
       record.crossing = crossing_time(record, from, to);
       record.accepted = record.trial;
-      show(record, origin + ticks(record.crossing));
+      show(record, origin + tick_at_or_after(record.crossing));
     }
     record.accepted_margin = record.trial_margin;
   }

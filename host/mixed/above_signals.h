@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,8 +34,15 @@ std::int32_t above_state(above_record& above);
 // current time; nothing while no signal is connected.
 void publish(const above_record& above);
 
-// Seconds to event-kernel ticks (quel_mintr femtoseconds), to the nearest tick.
-std::int64_t ticks(double seconds);
+// Seconds to event-kernel ticks (quel_mintr femtoseconds): the last tick at or before the
+// time, and the first at or after it. A time computed as a whole number of ticks maps to that
+// number. A crossing is an event at the first tick at or after it, and an analog point shows
+// the logic values of the last tick at or before it, so that a point before a crossing shows
+// the state from before it and a point at or after the crossing's tick the state after it.
+std::int64_t tick_at_or_before(double seconds);
+std::int64_t tick_at_or_after(double seconds);
+// A tick in seconds.
+double tick_time(std::int64_t tick);
 
 class AboveSignals {
  public:
@@ -53,18 +61,22 @@ class AboveSignals {
   // Evaluates every record at the solution x (node voltages first, as the system numbers
   // them) without switching it; true when one differs from the state the units now see.
   bool evaluate(std::span<const double> x);
-  // Whether an evaluated state differs from the one accepted last.
-  bool crossed(std::size_t r) const { return records_[r].trial != records_[r].accepted; }
+  // The evaluated states become the ones the units see, so that the solution is found again
+  // in the states it selects; the accepted ones stay.
+  void adopt();
+  // "above signal 'X1.above1' does not settle; ...", naming the records whose evaluated state
+  // differed from the one the units saw.
+  std::string unsettled() const;
   // The earliest time in [from, to] at which an evaluated record crossed since the last
-  // accepted solution at `from`, interpolated linearly in its distance to the threshold; `to`
+  // accepted solution at `from`, interpolated linearly in its distance to the threshold; none
   // when none crossed.
-  double first_crossing(double from, double to) const;
+  std::optional<double> first_crossing(double from, double to) const;
 
   // The evaluated states become the ones the units see and the accepted ones. The first time,
   // and after a DC solution, they are the signals' values at the event kernel's current time
   // (their initial values before the logic simulation starts); after a time step from `from`
-  // to `to`, each crossing is an event at its interpolated time, counted in ticks from
-  // `origin`. Returns whether a record switched.
+  // to `to`, each crossing is an event at the first tick at or after its interpolated time,
+  // counted from `origin`. Returns whether a record switched.
   bool accept_initial();
   bool accept_step(double from, double to, std::int64_t origin);
   // The units see the accepted states again (a rejected step).
@@ -92,6 +104,7 @@ class AboveSignals {
     double accepted_margin = 0.0;  // watched value - threshold at the accepted solution
     std::int32_t trial = 0;
     double trial_margin = 0.0;
+    bool differs = false;  // the trial state is not the one the units saw
     double crossing = -1.0;
   };
 

@@ -11,10 +11,6 @@ namespace host::mixed {
 
 namespace {
 
-// Solving again once for a record that switched at the solution settles it unless its
-// watched quantity sits at the threshold.
-constexpr int settle_attempts = 3;
-
 double smallest_step(const analog::TransientOptions& options) {
   return options.min_step > 0.0 ? options.min_step : 1e-12 * options.stop;
 }
@@ -24,6 +20,14 @@ class CrossingSearch final : public analog::StepObserver {
   CrossingSearch(AboveSignals& aboves, event::LogicSimulation& logic, double tolerance)
       : aboves_(aboves), logic_(logic), tolerance_(tolerance), origin_(logic.now()) {}
 
+  bool settled(std::span<const double> x) override {
+    if (!aboves_.evaluate(x)) return true;
+    aboves_.adopt();
+    return false;
+  }
+
+  std::string unsettled() const override { return aboves_.unsettled(); }
+
   void start(std::span<const double> x) override {
     aboves_.evaluate(x);
     aboves_.accept_initial();
@@ -32,16 +36,31 @@ class CrossingSearch final : public analog::StepObserver {
 
   double end_before(double from, double to, std::span<const double> x) override {
     aboves_.evaluate(x);
-    const double crossing = aboves_.first_crossing(from, to);
-    if (to - crossing <= tolerance_) return to;
+    const std::optional<double> crossing = aboves_.first_crossing(from, to);
+    if (!crossing) return to;
+    if (to - *crossing > tolerance_) {
+      extensions_ = 0;
+      aboves_.restore();
+      return *crossing + 0.5 * tolerance_;
+    }
+    // The crossing is an event at the first tick at or after it; the point must not lie
+    // before that tick, or it would show the state from before the crossing. The tick is
+    // less than a tolerance after the crossing. A step that cannot reach it (a breakpoint
+    // before it) or a crossing that keeps moving past the next tick is taken as it is.
+    const double event = tick_time(tick_at_or_after(*crossing));
+    if (to >= event || extensions_ == max_extensions) {
+      extensions_ = 0;
+      return to;
+    }
+    ++extensions_;
     aboves_.restore();
-    return crossing + 0.5 * tolerance_;
+    return event;
   }
 
   bool accept(double time, std::span<const double>) override {
     const bool switched = aboves_.accept_step(from_, time, origin_);
     from_ = time;
-    logic_.run_until(origin_ + ticks(time));
+    logic_.run_until(origin_ + tick_at_or_before(time));
     return switched;
   }
 
@@ -51,8 +70,11 @@ class CrossingSearch final : public analog::StepObserver {
   AboveSignals& aboves_;
   event::LogicSimulation& logic_;
   double tolerance_;
+  static constexpr int max_extensions = 2;
+
   std::int64_t origin_;
   double from_ = 0.0;
+  int extensions_ = 0;  // steps lengthened in a row to reach a crossing's tick
 };
 
 // Solves until the records agree with the solution at it.
@@ -61,14 +83,8 @@ analog::Solution settled(AboveSignals& aboves, const Solve& solve, const std::st
   for (int attempt = 1;; ++attempt) {
     analog::Solution solution = solve();
     if (!aboves.evaluate(solution.unknowns())) return solution;
-    if (attempt == settle_attempts) {
-      std::string names;
-      for (std::size_t r = 0; r < aboves.size(); ++r) {
-        if (!aboves.crossed(r)) continue;
-        names += (names.empty() ? "'" : ", '") + aboves.name(r) + "'";
-      }
-      throw analog::AnalysisError(where + ": above signal " + names +
-                                  " does not settle; its watched quantity stays at its threshold");
+    if (attempt == analog::settle_attempts) {
+      throw analog::AnalysisError(where + ": " + aboves.unsettled());
     }
     aboves.accept_initial();  // the units see the states of the solution in the next attempt
   }
@@ -90,7 +106,7 @@ analog::TransientResult transient(analog::Circuit& circuit, event::LogicSimulati
   aboves.connect(logic);
   CrossingSearch search(aboves, logic, crossing_tolerance(options));
   analog::TransientResult result = analog::transient(circuit, options, &search);
-  logic.run_until(search.origin() + ticks(options.stop));
+  logic.run_until(search.origin() + tick_at_or_before(options.stop));
   return result;
 }
 

@@ -10,6 +10,10 @@
 // Transient: the operating point at t = 0 gives the signals' values at the logic
 // simulation's current time (their initial values before it starts); analog time t is the
 // logic time origin + t, the origin being the logic simulation's time when the analysis starts.
+// Every point, the operating point included, is a solution in the states its own values
+// select: Newton's last evaluation sees the states of the iterate before the solution, so a
+// point whose values select others is solved again in those (at most settle_attempts times,
+// then the step is cut as for a failed iteration).
 // A step in which a record crosses its threshold is cut back until it ends within the crossing
 // tolerance after the crossing, located by linear interpolation of the watched quantity's
 // distance to its threshold; the crossing is an event at its interpolated time, and the

@@ -16,6 +16,7 @@
 #include "host/generics.h"
 #include "host/kernel.h"
 #include "host/loader.h"
+#include "host/mixed/above_signals.h"
 #include "host/mixed/mixed_transient.h"
 #include "host/trace.h"
 
@@ -387,14 +388,16 @@ class Runner {
     table.real.assign(probes.size(), {});
   }
 
-  // Samples the saved digital signals at the table's scale (seconds).
+  // Samples the saved digital signals at the table's scale (seconds): at each analog point the
+  // values of the last tick at or before it.
   void digital_columns(Build& build, ResultTable& table) {
     for (const std::string& name : digital_probes(netlist_, build)) {
       const event::SignalId id = build.signals().at(name);
       table.digital.push_back({"d(" + name + ")", ""});
       std::string values;
       for (double t : table.scale_values) {
-        values += build.logic().value_at(id, std::min(build.ticks(t), build.logic().now()));
+        values +=
+            build.logic().value_at(id, std::min(mixed::tick_at_or_before(t), build.logic().now()));
       }
       table.digital_values.push_back(std::move(values));
     }
