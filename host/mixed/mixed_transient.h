@@ -16,8 +16,9 @@
 // then the step is cut as for a failed iteration).
 // A step in which a record crosses its threshold is cut back until it ends within the crossing
 // tolerance after the crossing, located by linear interpolation of the watched quantity's
-// distance to its threshold; the crossing is an event at its interpolated time, and the
-// integrator restarts there. The logic simulation runs along with each accepted step and up to
+// distance to its threshold, and at or after the first tick at or after the crossing; the
+// crossing is an event at that tick, and the integrator restarts there. Each point shows the
+// logic values of the last tick at or before it. The logic simulation runs along with each accepted step and up to
 // the stop time at the end.
 //
 // DC: the records switch at every Newton iteration, so a solution is found in the conduction
