@@ -1,5 +1,6 @@
 #include "host/analog/newton.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/analog/analysis_error.h"
@@ -8,16 +9,32 @@ namespace host::analog {
 
 namespace {
 
-// Clips the change of each of the given node voltages to +-limit; true when any was clipped.
-// Non-finite changes stay as they are, for the caller to report.
-bool limit_voltage_step(std::span<double> dx, std::span<const std::int32_t> nodes, double limit) {
+// The smallest step limit of a node.
+constexpr double smallest_limit = 1e-9;
+
+// Clips the change of each of the given node voltages to its limit; true when any was clipped.
+// Each node's limit starts at `limit`, halves when the node's step turns back against the
+// last one and doubles back up to `limit` while it keeps its direction. Newton on a saturated
+// channel, whose current is an arctangent of its voltage, otherwise swings between two
+// points a whole limit apart; halving brings it into the channel's linear region, where it
+// converges. memory holds each node's limit and last step. Non-finite changes stay as they
+// are, for the caller to report.
+bool limit_voltage_step(std::span<double> dx, std::span<const std::int32_t> nodes,
+                        std::span<double> memory, double limit) {
   if (limit <= 0.0) return false;
   bool limited = false;
-  for (std::int32_t u : nodes) {
-    if (std::isfinite(dx[u]) && std::abs(dx[u]) > limit) {
-      dx[u] = std::copysign(limit, dx[u]);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    double& step = dx[static_cast<std::size_t>(nodes[i])];
+    if (!std::isfinite(step)) continue;
+    double& node_limit = memory[2 * i];
+    double& last = memory[2 * i + 1];
+    node_limit = step * last < 0.0 ? std::max(0.5 * node_limit, smallest_limit)
+                                   : std::min(2.0 * node_limit, limit);
+    if (std::abs(step) > node_limit) {
+      step = std::copysign(node_limit, step);
       limited = true;
     }
+    last = step;
   }
   return limited;
 }
@@ -53,6 +70,11 @@ NewtonOutcome solve_newton(System& system, std::span<double> x, const LoadPoint&
                            const NewtonSettings& settings) {
   const Tolerances& tol = settings.tolerances;
   std::span<double> dx = system.scratch();
+  std::span<double> memory = system.step_memory();
+  for (std::size_t i = 0; i < memory.size(); i += 2) {
+    memory[i] = settings.max_voltage_step;
+    memory[i + 1] = 0.0;
+  }
   NewtonOutcome outcome;
   for (outcome.iterations = 1; outcome.iterations <= settings.max_iterations;
        ++outcome.iterations) {
@@ -79,7 +101,8 @@ NewtonOutcome solve_newton(System& system, std::span<double> x, const LoadPoint&
       return outcome;
     }
 
-    const bool limited = limit_voltage_step(dx, system.limited_nodes(), settings.max_voltage_step);
+    const bool limited =
+        limit_voltage_step(dx, system.limited_nodes(), memory, settings.max_voltage_step);
     if (limited) ++outcome.limited_iterations;
     double worst_ratio = 0.0;
     outcome.worst = -1;

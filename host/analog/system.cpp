@@ -86,6 +86,7 @@ System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_c
   build_pattern();
   residual_.assign(static_cast<std::size_t>(size_), 0.0);
   scratch_.assign(static_cast<std::size_t>(size_), 0.0);
+  step_memory_.assign(2 * limited_nodes_.size(), 0.0);
   history_.assign(static_cast<std::size_t>(size_), 0.0);
   ac_op_.assign(static_cast<std::size_t>(size_), 0.0);
   ac_x_.assign(static_cast<std::size_t>(size_), {});

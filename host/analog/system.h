@@ -101,6 +101,8 @@ class System {
   std::span<const double> residual() const { return residual_; }
   RealMatrix& jacobian() { return *jacobian_; }
   std::span<double> scratch() { return scratch_; }
+  // Two values per limited node that Newton keeps between its iterations.
+  std::span<double> step_memory() { return step_memory_; }
 
   // The small-signal matrix at the operating point op for angular frequency omega, and the
   // sources' AC excitation as right-hand side.
@@ -160,6 +162,7 @@ class System {
   std::unique_ptr<ComplexMatrix> ac_matrix_;
   std::vector<double> residual_;
   std::vector<double> scratch_;
+  std::vector<double> step_memory_;
   std::vector<double> history_;
   std::vector<double> ac_op_;
   std::vector<std::complex<double>> ac_x_;

@@ -250,6 +250,28 @@ INSTANTIATE_TEST_SUITE_P(Stages, InverterChain,
                                            ChainCase{1000, 0.0}),
                          [](const auto& c) { return std::to_string(c.param.stages); });
 
+// Two stages at the default generics, the input low. The channels conduct 20 S up to their
+// saturation current, and an off channel carries at most 1e-16 A, reached within 1e-17 V:
+// Newton swings a whole step limit across the saturated channel of the second stage's N unit
+// until the limits of the nodes that turn back shrink. ngspice, given the same equations,
+// finds n1 = 20 V and n2 = 5e-18 V.
+using DefaultGenerics = test::AnalogTest;
+
+TEST_F(DefaultGenerics, TwoInvertersFromALowInputSolve) {
+  circuit().voltage_source("VDD", "vdd", "0", Waveform::dc(vdd));
+  circuit().voltage_source("VIN", "n0", "0", Waveform::dc(0.0));
+  for (const std::string k : {"1", "2"}) {
+    const std::string in = k == "1" ? "n0" : "n1";
+    circuit().unit("XP" + k, "LEVEL_0-ZEB_PMOS20HS_W5UL1P8U", {"n" + k, in, "vdd"}, {});
+    circuit().unit("XN" + k, "LEVEL_0-ZEB_NMOS20HS_W5UL1P8U", {"n" + k, in, "0"}, {});
+  }
+  circuit().unit("CL", "LEVEL_0-ZEB_CAP_2P", {"n2", "0"}, {{18, 100e-15}});
+  const auto op = host::analog::operating_point(circuit());
+  EXPECT_NEAR(op.voltage("n1"), vdd, 1e-12);
+  EXPECT_LT(std::abs(op.voltage("n2")), 1e-15);
+  EXPECT_LT(std::abs(op.current("VDD")), 1e-15);  // two off channels' leakage
+}
+
 // A transient with a pulse input against ngspice, both at tight tolerances. The input rests
 // high, so that the operating point has the N unit conducting (see above).
 TEST_F(Inverter, PulseResponseMatchesNgspice) {
