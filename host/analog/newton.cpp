@@ -29,7 +29,7 @@ bool limit_voltage_step(std::span<double> dx, std::span<const std::int32_t> node
     double& node_limit = memory[2 * i];
     double& last = memory[2 * i + 1];
     node_limit = step * last < 0.0 ? std::max(0.5 * node_limit, smallest_limit)
-                                   : std::min(2.0 * node_limit, limit);
+                                   : std::min(1.5 * node_limit, limit);
     if (std::abs(step) > node_limit) {
       step = std::copysign(node_limit, step);
       limited = true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/analog/analysis_error.h"
 
@@ -16,6 +18,28 @@ constexpr double gmin_factor = 10.0;
 constexpr double gmin_smallest_factor = 1.01;
 constexpr double source_first_step = 0.1;
 constexpr double source_smallest_step = 1e-4;
+// Newton iterations per step of a continuation.
+constexpr std::int32_t continuation_iterations = 20;
+// Pseudo-transient continuation: the node conductance C/h (siemens) to start from and the one
+// above which it gives up; the factor by which it falls after a step that took at most
+// pseudo_transient_easy iterations and rises after one that failed; the failed attempts without
+// it that end the continuation, and the most steps. Worst case pseudo_transient_steps times
+// continuation_iterations Newton iterations.
+constexpr double pseudo_transient_start = 1.0;
+constexpr double pseudo_transient_largest = 1e6;
+constexpr double pseudo_transient_growth = 2.0;
+constexpr double pseudo_transient_cut = 4.0;
+constexpr std::int32_t pseudo_transient_easy = 5;
+constexpr std::int32_t pseudo_transient_unsettled = 3;
+constexpr std::int32_t pseudo_transient_steps = 2000;
+
+// Newton's settings in each step of a continuation: a step that does not converge soon is
+// better taken shorter.
+NewtonSettings continuation(const DcOptions& options) {
+  NewtonSettings newton = options.newton;
+  newton.max_iterations = std::min(newton.max_iterations, continuation_iterations);
+  return newton;
+}
 
 // Walks gmin from gmin_start down to zero, each solution starting the next; where a stage
 // fails, it retries from the last good one with a gentler factor.
@@ -72,6 +96,41 @@ bool source_stepping(System& system, std::span<double> x, LoadPoint point, const
   }
 }
 
+// Pseudo-transient continuation: a capacitance C on every node, integrated with backward
+// Euler in steps h, is a conductance C/h from each node to its voltage at the last step. From
+// the starting point the circuit settles along its own dynamics, which ends in a stable
+// solution; the steps grow while Newton converges and shrink where it fails, and once the
+// conductance is below gmin_end Newton solves without it.
+bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
+                      const DcOptions& options, std::int32_t& iterations) {
+  std::vector<double> anchor(x.begin(), x.end());
+  point.gmin_anchor = anchor.data();
+  const NewtonSettings newton = continuation(options);
+  double conductance = pseudo_transient_start;
+  std::int32_t unsettled = 0;  // attempts without the conductances that failed
+  for (std::int32_t step = 0; step < pseudo_transient_steps; ++step) {
+    point.gmin = conductance < gmin_end ? 0.0 : conductance;
+    const NewtonOutcome outcome = solve_newton(system, x, point, newton);
+    iterations += outcome.iterations;
+    if (outcome.converged) {
+      if (point.gmin == 0.0) return true;
+      std::copy(x.begin(), x.end(), anchor.begin());
+      // Longer steps while Newton converges at once, the same length where it toils.
+      if (outcome.iterations <= pseudo_transient_easy) conductance /= pseudo_transient_growth;
+    } else if (point.gmin == 0.0) {
+      // Not settled yet, or no solution without the node conductances (a floating node).
+      if (outcome.singular || ++unsettled == pseudo_transient_unsettled) return false;
+      std::copy(anchor.begin(), anchor.end(), x.begin());
+      conductance = gmin_end * pseudo_transient_growth;
+    } else {
+      std::copy(anchor.begin(), anchor.end(), x.begin());
+      conductance *= pseudo_transient_cut;
+      if (conductance > pseudo_transient_largest) return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::int32_t solve_dc(System& system, std::span<double> x, const LoadPoint& point,
@@ -110,13 +169,19 @@ std::int32_t solve_dc(System& system, std::span<double> x, const LoadPoint& poin
   if (options.source_stepping) {
     if (source_stepping(system, x, point, options, iterations)) return iterations;
   }
-  std::string aids;
-  if (options.gmin_stepping || options.source_stepping) {
-    aids = options.gmin_stepping && options.source_stepping ? "gmin and source stepping"
-           : options.gmin_stepping                          ? "gmin stepping"
-                                                            : "source stepping";
-    aids = " (" + aids + " failed too)";
+  if (options.pseudo_transient) {
+    std::copy(start.begin(), start.end(), x.begin());
+    if (pseudo_transient(system, x, point, options, iterations)) return iterations;
   }
+  std::vector<std::string> tried;
+  if (options.gmin_stepping) tried.emplace_back("gmin stepping");
+  if (options.source_stepping) tried.emplace_back("source stepping");
+  if (options.pseudo_transient) tried.emplace_back("pseudo-transient continuation");
+  std::string aids;
+  for (std::size_t k = 0; k < tried.size(); ++k) {
+    aids += (k == 0 ? " (" : k + 1 == tried.size() ? " and " : ", ") + tried[k];
+  }
+  if (!aids.empty()) aids += " failed too)";
   throw AnalysisError(system.context() + ": " + outcome.explain(system) + aids);
 }
 

@@ -18,6 +18,7 @@ struct DcOptions {
   NewtonSettings newton;
   bool gmin_stepping = true;
   bool source_stepping = true;
+  bool pseudo_transient = true;
 };
 
 // Solves F(x) = 0 at `point` (with dV/dt = 0) from x, overwriting x with the solution, and

@@ -309,7 +309,8 @@ void System::load(std::span<double> x, const LoadPoint& point) {
   if (point.gmin != 0.0) {
     for (std::int32_t n = 0; n < node_count_; ++n) {
       j[gmin_slots_[n]] += point.gmin;
-      residual_[n] += point.gmin * x[n];
+      residual_[n] +=
+          point.gmin * (x[n] - (point.gmin_anchor != nullptr ? point.gmin_anchor[n] : 0.0));
     }
   }
   for (auto& unit : units_) {

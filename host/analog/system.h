@@ -35,6 +35,9 @@ struct LoadPoint {
   double time = 0.0;
   double source_scale = 1.0;  // source stepping
   double gmin = 0.0;          // conductance from every node to the reference
+  // When set, the gmin conductances pull each node to this voltage instead of the reference:
+  // a capacitance on every node over one backward-Euler step from these voltages.
+  const double* gmin_anchor = nullptr;
 };
 
 class System {

@@ -142,22 +142,24 @@ TEST_F(DcTest, DifferencedDiodeConvergesToTheRootAndNgspice) {
 
 // Ten Newton iterations are too few for the diode from zero; gmin or source stepping, each on
 // its own, still reach the operating point.
-TEST_F(DcTest, GminAndSourceSteppingRescueAStarvedNewton) {
+TEST_F(DcTest, EachContinuationRescuesAStarvedNewton) {
   circuit().voltage_source("V1", "in", "0", Waveform::dc(1.0));
   circuit().unit("R1", "LEVEL_0-ZEB_RES_2P", {"in", "a"}, {{"R", 1e3}});
   add("D1", test::diode(), {"a", "0"}, {{0, 1e-14}, {1, 0.025865}});
   const double expected = operating_point(circuit()).voltage("a");
 
   struct Case {
-    bool gmin, source, converges;
+    bool gmin, source, pseudo_transient, converges;
   };
-  for (const Case c :
-       {Case{true, false, true}, Case{false, true, true}, Case{false, false, false}}) {
-    SCOPED_TRACE(testing::Message() << "gmin " << c.gmin << ", source " << c.source);
+  for (const Case c : {Case{true, false, false, true}, Case{false, true, false, true},
+                       Case{false, false, true, true}, Case{false, false, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "gmin " << c.gmin << ", source " << c.source
+                                    << ", pseudo-transient " << c.pseudo_transient);
     DcOptions options;
     options.newton.max_iterations = 10;
     options.gmin_stepping = c.gmin;
     options.source_stepping = c.source;
+    options.pseudo_transient = c.pseudo_transient;
     if (c.converges) {
       EXPECT_NEAR(operating_point(circuit(), options).voltage("a"), expected, 1e-5);
     } else {
@@ -245,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       faulty_behind_resistor(fixture, c, test::Fault::no_solution);
                     },
                     "DC operating point: Newton did not converge in 100 iterations; the largest "
-                    "change was at node 'a' (R1, X1) (gmin and source stepping failed too)"},
+                    "change was at node 'a' (R1, X1) (gmin stepping, source stepping and "
+                    "pseudo-transient continuation failed too)"},
         FailureCase{"NanCurrent",
                     [](auto& fixture, auto& c) {
                       faulty_behind_resistor(fixture, c, test::Fault::nan_current);
@@ -269,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                       c.unit("C1", "LEVEL_0-ZEB_CAP_2P", {"float", "0"}, {{18, 1e-9}});
                     },
                     "DC operating point: the matrix is singular at node 'float' (C1), which has "
-                    "no DC path or is shorted (gmin and source stepping failed too)"},
+                    "no DC path or is shorted (gmin stepping, source stepping and "
+                    "pseudo-transient continuation failed too)"},
         FailureCase{"SourcesInParallel",
                     [](auto&, auto& c) {
                       c.voltage_source("V1", "in", "0", Waveform::dc(1.0));

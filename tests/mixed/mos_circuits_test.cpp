@@ -250,27 +250,57 @@ INSTANTIATE_TEST_SUITE_P(Stages, InverterChain,
                                            ChainCase{1000, 0.0}),
                          [](const auto& c) { return std::to_string(c.param.stages); });
 
-// Two stages at the default generics, the input low. The channels conduct 20 S up to their
-// saturation current, and an off channel carries at most 1e-16 A, reached within 1e-17 V:
-// Newton swings a whole step limit across the saturated channel of the second stage's N unit
-// until the limits of the nodes that turn back shrink. ngspice, given the same equations,
-// finds n1 = 20 V and n2 = 5e-18 V.
-using DefaultGenerics = test::AnalogTest;
+// Inverter chains at the default generics. The channels conduct 20 S up to their saturation
+// current, and an off channel carries at most 1e-16 A, reached within 1e-17 V: from the zero
+// start Newton swings across the saturated channels, and gmin stepping or pseudo-transient
+// continuation take over. ngspice, given the same equations, finds the two-stage chain at
+// n1 = 20 V and n2 = 5e-18 V. Past the stages that amplify the input the nodes alternate
+// between the rails.
+struct DefaultChain {
+  int stages;
+  double input;
+  int settled;  // the first stage at a rail
+};
 
-TEST_F(DefaultGenerics, TwoInvertersFromALowInputSolve) {
-  circuit().voltage_source("VDD", "vdd", "0", Waveform::dc(vdd));
-  circuit().voltage_source("VIN", "n0", "0", Waveform::dc(0.0));
-  for (const std::string k : {"1", "2"}) {
-    const std::string in = k == "1" ? "n0" : "n1";
-    circuit().unit("XP" + k, "LEVEL_0-ZEB_PMOS20HS_W5UL1P8U", {"n" + k, in, "vdd"}, {});
-    circuit().unit("XN" + k, "LEVEL_0-ZEB_NMOS20HS_W5UL1P8U", {"n" + k, in, "0"}, {});
-  }
-  circuit().unit("CL", "LEVEL_0-ZEB_CAP_2P", {"n2", "0"}, {{18, 100e-15}});
-  const auto op = host::analog::operating_point(circuit());
-  EXPECT_NEAR(op.voltage("n1"), vdd, 1e-12);
-  EXPECT_LT(std::abs(op.voltage("n2")), 1e-15);
-  EXPECT_LT(std::abs(op.current("VDD")), 1e-15);  // two off channels' leakage
+void PrintTo(const DefaultChain& c, std::ostream* os) {
+  *os << c.stages << " stages at " << c.input << " V";
 }
+
+class DefaultGenerics : public test::AnalogTest,
+                        public ::testing::WithParamInterface<DefaultChain> {};
+
+TEST_P(DefaultGenerics, InverterChainsSolve) {
+  const DefaultChain c = GetParam();
+  circuit().voltage_source("VDD", "vdd", "0", Waveform::dc(vdd));
+  circuit().voltage_source("VIN", "n0", "0", Waveform::dc(c.input));
+  for (int k = 1; k <= c.stages; ++k) {
+    const std::string in = "n" + std::to_string(k - 1), out = "n" + std::to_string(k);
+    circuit().unit("XP" + std::to_string(k), "LEVEL_0-ZEB_PMOS20HS_W5UL1P8U", {out, in, "vdd"}, {});
+    circuit().unit("XN" + std::to_string(k), "LEVEL_0-ZEB_NMOS20HS_W5UL1P8U", {out, in, "0"}, {});
+  }
+  circuit().unit("CL", "LEVEL_0-ZEB_CAP_2P", {"n" + std::to_string(c.stages), "0"},
+                 {{18, 100e-15}});
+  const auto op = host::analog::operating_point(circuit());
+  const bool first_high = op.voltage("n" + std::to_string(c.settled)) > 0.5 * vdd;
+  for (int k = c.settled; k <= c.stages; ++k) {
+    const double rail =
+        (k - c.settled) % 2 == 0 ? (first_high ? vdd : 0.0) : (first_high ? 0.0 : vdd);
+    EXPECT_NEAR(op.voltage("n" + std::to_string(k)), rail, 1e-12) << "stage " << k;
+  }
+  if (c.input == 0.0 || c.input == vdd) {
+    EXPECT_EQ(first_high, c.input == 0.0);
+    EXPECT_LT(std::abs(op.current("VDD")), 1e-15 * c.stages);  // off channels' leakage alone
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, DefaultGenerics,
+                         ::testing::Values(DefaultChain{2, 0.0, 1}, DefaultChain{10, 0.0, 1},
+                                           DefaultChain{100, 0.0, 1}, DefaultChain{10, vdd, 1},
+                                           DefaultChain{10, 9.9, 2}),
+                         [](const auto& c) {
+                           return std::to_string(c.param.stages) + "_stages_at_" +
+                                  std::to_string(static_cast<int>(c.param.input * 10)) + "dV";
+                         });
 
 // A transient with a pulse input against ngspice, both at tight tolerances. The input rests
 // high, so that the operating point has the N unit conducting (see above).

@@ -40,13 +40,14 @@ TEST_F(ResultFileTest, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {
   EXPECT_FALSE(std::filesystem::exists(host::output::temporary_name(file)));
 }
 
-// A DC sweep of the supply of a CMOS inverter whose steep transistors stop Newton at 4 V.
+// A DC sweep of the supply of a CMOS inverter whose transistors' saturation currents overflow
+// from 2e154 V on.
 const char* failing_sweep =
     "VDD vdd 0 DC 20\nVIN in 0 DC 0\n"
     "XMP out in vdd LEVEL_0-ZEB_PMOS20HS_W5UL1P8U\n"
     "XMN out in 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n"
     "XCL out 0 LEVEL_0-ZEB_CAP_2P C=100f\n"
-    ".dc VDD 0 20 0.5\n.tran 1n 10n\n";
+    ".dc VDD 0 3e154 5e153\n.tran 1n 10n\n";
 
 TEST_F(ResultFileTest, FailedAnalysisKeepsItsResultsSoFarAsIncomplete) {
   std::filesystem::create_directories(output());
@@ -64,8 +65,8 @@ TEST_F(ResultFileTest, FailedAnalysisKeepsItsResultsSoFarAsIncomplete) {
   ASSERT_GT(partial.rows.size(), 2u);
   const std::vector<double> supply = partial.values("VDD [V]");
   for (std::size_t i = 0; i < supply.size(); ++i)
-    EXPECT_EQ(supply[i], 0.5 * static_cast<double>(i));
-  EXPECT_LT(supply.back(), 20.0);
+    EXPECT_DOUBLE_EQ(supply[i], 5e153 * static_cast<double>(i));
+  EXPECT_LT(supply.back(), 3e154);
 }
 
 TEST_F(ResultFileTest, InterruptedRunLeavesNoResultFile) {
