@@ -33,6 +33,20 @@ constexpr std::int32_t pseudo_transient_easy = 5;
 constexpr std::int32_t pseudo_transient_unsettled = 3;
 constexpr std::int32_t pseudo_transient_steps = 2000;
 
+// What a continuation spent: Newton iterations and its steps.
+struct Tally {
+  std::int32_t iterations = 0;
+  std::int32_t steps = 0;
+};
+
+NewtonOutcome solve_step(System& system, std::span<double> x, const LoadPoint& point,
+                         const NewtonSettings& settings, Tally& tally) {
+  const NewtonOutcome outcome = solve_newton(system, x, point, settings);
+  tally.iterations += outcome.iterations;
+  ++tally.steps;
+  return outcome;
+}
+
 // Newton's settings in each step of a continuation: a step that does not converge soon is
 // better taken shorter.
 NewtonSettings continuation(const DcOptions& options) {
@@ -44,14 +58,13 @@ NewtonSettings continuation(const DcOptions& options) {
 // Walks gmin from gmin_start down to zero, each solution starting the next; where a stage
 // fails, it retries from the last good one with a gentler factor.
 bool gmin_stepping(System& system, std::span<double> x, LoadPoint point, const DcOptions& options,
-                   std::int32_t& iterations) {
+                   Tally& tally) {
   std::vector<double> good(x.begin(), x.end());
   double good_gmin = -1.0;  // none solved yet
   double factor = gmin_factor;
   point.gmin = gmin_start;
   while (true) {
-    const NewtonOutcome outcome = solve_newton(system, x, point, options.newton);
-    iterations += outcome.iterations;
+    const NewtonOutcome outcome = solve_step(system, x, point, options.newton, tally);
     if (outcome.converged) {
       if (point.gmin == 0.0) return true;
       std::copy(x.begin(), x.end(), good.begin());
@@ -69,7 +82,7 @@ bool gmin_stepping(System& system, std::span<double> x, LoadPoint point, const D
 
 // Raises the sources from zero to full value, shortening the step where Newton fails.
 bool source_stepping(System& system, std::span<double> x, LoadPoint point, const DcOptions& options,
-                     std::int32_t& iterations) {
+                     Tally& tally) {
   std::vector<double> good(x.size(), 0.0);
   std::fill(x.begin(), x.end(), 0.0);
   const double full = point.source_scale;
@@ -79,8 +92,7 @@ bool source_stepping(System& system, std::span<double> x, LoadPoint point, const
   while (true) {
     const double next = first ? 0.0 : std::min(1.0, scale + step);
     point.source_scale = next * full;
-    const NewtonOutcome outcome = solve_newton(system, x, point, options.newton);
-    iterations += outcome.iterations;
+    const NewtonOutcome outcome = solve_step(system, x, point, options.newton, tally);
     if (outcome.converged) {
       std::copy(x.begin(), x.end(), good.begin());
       if (!first && next == 1.0) return true;
@@ -102,7 +114,7 @@ bool source_stepping(System& system, std::span<double> x, LoadPoint point, const
 // solution; the steps grow while Newton converges and shrink where it fails, and once the
 // conductance is below gmin_end Newton solves without it.
 bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
-                      const DcOptions& options, std::int32_t& iterations) {
+                      const DcOptions& options, Tally& tally) {
   std::vector<double> anchor(x.begin(), x.end());
   point.gmin_anchor = anchor.data();
   const NewtonSettings newton = continuation(options);
@@ -110,8 +122,7 @@ bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
   std::int32_t unsettled = 0;  // attempts without the conductances that failed
   for (std::int32_t step = 0; step < pseudo_transient_steps; ++step) {
     point.gmin = conductance < gmin_end ? 0.0 : conductance;
-    const NewtonOutcome outcome = solve_newton(system, x, point, newton);
-    iterations += outcome.iterations;
+    const NewtonOutcome outcome = solve_step(system, x, point, newton, tally);
     if (outcome.converged) {
       if (point.gmin == 0.0) return true;
       std::copy(x.begin(), x.end(), anchor.begin());
@@ -133,10 +144,35 @@ bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
 
 }  // namespace
 
-std::int32_t solve_dc(System& system, std::span<double> x, const LoadPoint& point,
-                      const DcOptions& options) {
+std::string describe(const DcReport& report) {
+  std::string text = std::string(report.method);
+  if (report.steps > 0) text += ", " + std::to_string(report.steps) + " steps";
+  return text + ", " + std::to_string(report.iterations) + " Newton iterations";
+}
+
+DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
+                  const DcOptions& options) {
   system.clear_integration();
-  std::vector<double> start(x.begin(), x.end());
+  const std::vector<double> start(x.begin(), x.end());
+  DcReport report;
+  // Runs one attempt from the starting point; notes it in the report and the log.
+  const auto attempt = [&](std::string_view method, bool continuation, const auto& run) {
+    std::copy(start.begin(), start.end(), x.begin());
+    Tally tally;
+    const bool solved = run(tally);
+    report.iterations += tally.iterations;
+    if (options.log) {
+      options.log(std::string(method) + (solved ? " solved it" : " failed") + " in " +
+                  std::to_string(tally.steps) + (tally.steps == 1 ? " step, " : " steps, ") +
+                  std::to_string(tally.iterations) + " Newton iterations");
+    }
+    if (solved) {
+      report.method = method;
+      report.steps = continuation ? tally.steps : 0;
+    }
+    return solved;
+  };
+
   // Plain Newton first: a linear circuit solves in one step, which limiting would cut short.
   // Where it fails, or a unit faults at one of its far-off iterates, Newton again with the
   // node voltage steps limited, then the continuation methods, all limited.
@@ -145,34 +181,41 @@ std::int32_t solve_dc(System& system, std::span<double> x, const LoadPoint& poin
   const bool limits = options.newton.max_voltage_step > 0.0;
   std::optional<AnalysisError> fault;
   NewtonOutcome outcome;
-  try {
-    outcome = solve_newton(system, x, point, plain);
-  } catch (const AnalysisError& error) {
-    if (!limits) throw;
-    fault = error;
-    outcome.iterations = plain.max_iterations;
+  if (attempt("Newton", false, [&](Tally& tally) {
+        try {
+          outcome = solve_step(system, x, point, plain, tally);
+        } catch (const AnalysisError& error) {
+          if (!limits) throw;
+          fault = error;
+          tally.iterations += plain.max_iterations;
+        }
+        return outcome.converged;
+      })) {
+    return report;
   }
-  std::int32_t iterations = outcome.iterations;
-  if (outcome.converged) return iterations;
-  if (limits) {
-    std::copy(start.begin(), start.end(), x.begin());
-    const NewtonOutcome limited = solve_newton(system, x, point, options.newton);
-    iterations += limited.iterations;
-    if (limited.converged) return iterations;
-    if (fault) outcome = limited;  // the plain attempt's fault told less than this
+  if (limits && attempt("Newton with limited steps", false, [&](Tally& tally) {
+        const NewtonOutcome limited = solve_step(system, x, point, options.newton, tally);
+        if (fault) outcome = limited;  // the plain attempt's fault told less than this
+        return limited.converged;
+      })) {
+    return report;
+  }
+  if (options.gmin_stepping && attempt("gmin stepping", true, [&](Tally& tally) {
+        return gmin_stepping(system, x, point, options, tally);
+      })) {
+    return report;
+  }
+  if (options.source_stepping && attempt("source stepping", true, [&](Tally& tally) {
+        return source_stepping(system, x, point, options, tally);
+      })) {
+    return report;
+  }
+  if (options.pseudo_transient && attempt("pseudo-transient continuation", true, [&](Tally& tally) {
+        return pseudo_transient(system, x, point, options, tally);
+      })) {
+    return report;
   }
 
-  if (options.gmin_stepping) {
-    std::copy(start.begin(), start.end(), x.begin());
-    if (gmin_stepping(system, x, point, options, iterations)) return iterations;
-  }
-  if (options.source_stepping) {
-    if (source_stepping(system, x, point, options, iterations)) return iterations;
-  }
-  if (options.pseudo_transient) {
-    std::copy(start.begin(), start.end(), x.begin());
-    if (pseudo_transient(system, x, point, options, iterations)) return iterations;
-  }
   std::vector<std::string> tried;
   if (options.gmin_stepping) tried.emplace_back("gmin stepping");
   if (options.source_stepping) tried.emplace_back("source stepping");
@@ -190,9 +233,9 @@ Solution operating_point(Circuit& circuit, const DcOptions& options) {
   const System::Scope scope(system);
   system.set_context("DC operating point");
   std::vector<double> x = system.initial_guess();
-  const std::int32_t iterations = solve_dc(system, x, {}, options);
+  const DcReport report = solve_dc(system, x, {}, options);
   system.complete(x);
-  return Solution(system, std::move(x), iterations);
+  return Solution(system, std::move(x), report);
 }
 
 std::vector<Solution> dc_sweep(Circuit& circuit, std::string_view source_name,
@@ -207,9 +250,9 @@ std::vector<Solution> dc_sweep(Circuit& circuit, std::string_view source_name,
     for (double value : values) {
       source.waveform.with_dc(value);
       system.set_context("DC sweep", source.name.c_str(), value);
-      const std::int32_t iterations = solve_dc(system, x, {}, options);
+      const DcReport report = solve_dc(system, x, {}, options);
       system.complete(x);
-      solutions.emplace_back(system, x, iterations);
+      solutions.emplace_back(system, x, report);
     }
   } catch (...) {
     source.waveform = original;

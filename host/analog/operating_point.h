@@ -1,9 +1,11 @@
 // The DC operating point: Newton from the starting point, then, where that fails, Newton
-// with limited steps, gmin stepping and source stepping; and a DC sweep of one source's value.
+// with limited steps and the continuation methods; and a DC sweep of one source's value.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,13 +21,19 @@ struct DcOptions {
   bool gmin_stepping = true;
   bool source_stepping = true;
   bool pseudo_transient = true;
+  // When set, told of every attempt: "gmin stepping failed in 12 steps, 340 Newton iterations".
+  std::function<void(const std::string&)> log;
 };
 
-// Solves F(x) = 0 at `point` (with dV/dt = 0) from x, overwriting x with the solution, and
-// returns the Newton iterations spent. Throws AnalysisError, with the system's context, when
-// no attempt converges. Calls no end_computed callback.
-std::int32_t solve_dc(System& system, std::span<double> x, const LoadPoint& point,
-                      const DcOptions& options);
+// "gmin stepping, 37 steps, 212 Newton iterations".
+std::string describe(const DcReport& report);
+
+// Solves F(x) = 0 at `point` (with dV/dt = 0) from x, overwriting x with the solution: plain
+// Newton, Newton with limited steps, then gmin stepping, source stepping and pseudo-transient
+// continuation, each from x, until one solves. Throws AnalysisError, with the system's
+// context, when none does. Calls no end_computed callback.
+DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
+                  const DcOptions& options);
 
 // The operating point with the sources at their DC values; the units' end_computed
 // callbacks run on it.

@@ -17,23 +17,32 @@ std::int32_t voltage_index(const System& system, std::string_view node);
 std::int32_t current_index(const System& system, std::string_view voltage_source);
 std::int32_t state_index(const System& system, std::string_view instance, std::int32_t state);
 
+// How a DC solution was found: the attempt that solved it ("Newton", "gmin stepping", ...),
+// its steps where it is a continuation, and the Newton iterations of all attempts.
+struct DcReport {
+  std::int32_t iterations = 0;
+  std::string_view method = "Newton";
+  std::int32_t steps = 0;
+};
+
 // One solution of the equations: a DC operating point.
 class Solution {
  public:
-  Solution(const System& system, std::vector<double> x, std::int32_t iterations)
-      : system_(&system), x_(std::move(x)), iterations_(iterations) {}
+  Solution(const System& system, std::vector<double> x, const DcReport& report)
+      : system_(&system), x_(std::move(x)), report_(report) {}
 
   double voltage(std::string_view node) const;
   // The branch current of a voltage source, flowing from its plus node through it (SPICE's sign).
   double current(std::string_view voltage_source) const;
   double state(std::string_view instance, std::int32_t state) const;
   std::span<const double> unknowns() const { return x_; }
-  std::int32_t newton_iterations() const { return iterations_; }
+  std::int32_t newton_iterations() const { return report_.iterations; }
+  const DcReport& report() const { return report_; }
 
  private:
   const System* system_;
   std::vector<double> x_;
-  std::int32_t iterations_;
+  DcReport report_;
 };
 
 struct TransientStatistics {

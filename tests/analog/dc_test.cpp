@@ -148,11 +148,15 @@ TEST_F(DcTest, EachContinuationRescuesAStarvedNewton) {
   add("D1", test::diode(), {"a", "0"}, {{0, 1e-14}, {1, 0.025865}});
   const double expected = operating_point(circuit()).voltage("a");
 
+  // Each attempt is logged; the report names the one that solved.
   struct Case {
-    bool gmin, source, pseudo_transient, converges;
+    bool gmin, source, pseudo_transient;
+    const char* solved_by;  // null: none
   };
-  for (const Case c : {Case{true, false, false, true}, Case{false, true, false, true},
-                       Case{false, false, true, true}, Case{false, false, false, false}}) {
+  for (const Case c :
+       {Case{true, false, false, "gmin stepping"}, Case{false, true, false, "source stepping"},
+        Case{false, false, true, "pseudo-transient continuation"},
+        Case{false, false, false, nullptr}}) {
     SCOPED_TRACE(testing::Message() << "gmin " << c.gmin << ", source " << c.source
                                     << ", pseudo-transient " << c.pseudo_transient);
     DcOptions options;
@@ -160,8 +164,18 @@ TEST_F(DcTest, EachContinuationRescuesAStarvedNewton) {
     options.gmin_stepping = c.gmin;
     options.source_stepping = c.source;
     options.pseudo_transient = c.pseudo_transient;
-    if (c.converges) {
-      EXPECT_NEAR(operating_point(circuit(), options).voltage("a"), expected, 1e-5);
+    std::vector<std::string> log;
+    options.log = [&](const std::string& line) { log.push_back(line); };
+    if (c.solved_by != nullptr) {
+      const auto op = operating_point(circuit(), options);
+      EXPECT_NEAR(op.voltage("a"), expected, 1e-5);
+      EXPECT_EQ(op.report().method, c.solved_by);
+      EXPECT_GT(op.report().steps, 1);
+      ASSERT_EQ(log.size(), 3u);
+      EXPECT_EQ(log[0], "Newton failed in 1 step, 10 Newton iterations");
+      EXPECT_EQ(log[1], "Newton with limited steps failed in 1 step, 10 Newton iterations");
+      EXPECT_EQ(log[2].rfind(std::string(c.solved_by) + " solved it in ", 0), 0u) << log[2];
+      EXPECT_EQ(op.newton_iterations(), 20 + std::stoi(log[2].substr(log[2].find(", ") + 2)));
     } else {
       try {
         operating_point(circuit(), options);
