@@ -16,6 +16,9 @@ namespace {
 // The first step after the start or a breakpoint, as a fraction of the room before the next.
 constexpr double first_step_fraction = 0.01;
 constexpr double newton_cut = 0.125;
+// What a user can try where the step falls below its minimum.
+constexpr const char* step_hint =
+    "try .options method=gear (damps ringing), looser reltol or vntol, or a smaller minimum step";
 
 struct Limits {
   double max_step;
@@ -58,7 +61,8 @@ std::vector<double> breakpoints(System& system, const TransientOptions& options,
 [[noreturn]] void too_small(const System& system, double h, const Limits& limit,
                             const std::string& why) {
   throw AnalysisError(system.context() + ": time step too small (" + format_double(h) +
-                      " s, below the minimum " + format_double(limit.min_step) + " s); " + why);
+                      " s, below the minimum " + format_double(limit.min_step) + " s); " + why +
+                      "; " + step_hint);
 }
 
 }  // namespace

@@ -235,6 +235,9 @@ TEST_P(TransientFailureTest, NamesTheTimeAndTheInstance) {
     EXPECT_EQ(message.rfind("transient analysis at t = ", 0), 0u) << message;
     EXPECT_NE(message.find(GetParam().cause), std::string::npos) << message;
     EXPECT_NE(message.find(GetParam().stop), std::string::npos) << message;
+    if (GetParam().stop[0] != '\0') {
+      EXPECT_NE(message.find("; try .options method=gear"), std::string::npos) << message;
+    }
     EXPECT_NEAR(time_in(message), 0.5e-3, 0.05e-3) << message;
   }
 }
