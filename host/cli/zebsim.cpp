@@ -3,9 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "host/cli/list.h"
 #include "host/cli/run.h"
+
+#ifndef ZEB_VERSION
+#define ZEB_VERSION "unknown"
+#endif
 
 #ifndef ZEB_DEFAULT_PLUGIN_DIR
 #define ZEB_DEFAULT_PLUGIN_DIR "plugins"
@@ -21,7 +26,7 @@ std::filesystem::path default_plugin_dir() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"zebsim: runs the compiled behavioural models of the ZEB library"};
+  CLI::App app{"zebsim: runs the compiled behavioural models of the ZEB library", "zebsim"};
   app.require_subcommand(1);
   std::filesystem::path plugin_dir = default_plugin_dir();
   app.add_option("--plugins", plugin_dir, "directory of the plug-ins (default: the build's)")
@@ -46,7 +51,25 @@ int main(int argc, char** argv) {
       ->delimiter(',');
   run->add_flag("-q,--quiet", quiet, "no progress bar");
 
-  CLI11_PARSE(app, argc, argv);
+  app.set_version_flag("--version", "zebsim " ZEB_VERSION);
+  if (argc == 1) {
+    std::cout << app.help();
+    return 0;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // Help and the version end the run successfully; every other error is one of usage.
+    if (error.get_exit_code() == 0) return app.exit(error);
+    const std::string first = argv[1];
+    const bool command = first == "list" || first == "run";
+    if (!command && (first.empty() || first[0] != '-')) {
+      std::cerr << "zebsim: unknown command '" << first << "'; the commands are list and run\n";
+    } else {
+      std::cerr << "zebsim: " << error.what() << "\nRun with --help for more information.\n";
+    }
+    return 2;
+  }
 
   try {
     if (*list) return host::cli::list_deliverables(plugin_dir, std::cout) == 0 ? 0 : 1;

@@ -1,0 +1,54 @@
+// The zebsim binary's command line: help without arguments, the version, and one line with
+// exit status 2 for every usage error, naming what is wrong.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;  // stdout and stderr together
+};
+
+Outcome run_zebsim(const std::string& arguments) {
+  const std::string command = std::string(ZEB_ZEBSIM) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+struct Case {
+  const char* name;
+  const char* arguments;
+  int status;
+  const char* says;
+};
+
+class CommandLine : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, AnswersAsTheManualSays) {
+  const Outcome outcome = run_zebsim(GetParam().arguments);
+  EXPECT_EQ(outcome.status, GetParam().status) << outcome.out;
+  EXPECT_NE(outcome.out.find(GetParam().says), std::string::npos) << outcome.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(Case{"NoArgumentsPrintsTheHelp", "", 0, "Usage: zebsim [OPTIONS] SUBCOMMAND"},
+                      Case{"Version", "--version", 0, "zebsim " ZEB_VERSION},
+                      Case{"UnknownCommand", "simulate x.net", 2,
+                           "zebsim: unknown command 'simulate'; the commands are list and run"},
+                      Case{"MissingNetlist", "run", 2, "zebsim: NETLIST is required"},
+                      Case{"UnexpectedArgument", "list extra", 2,
+                           "zebsim: The following argument was not expected: extra"}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+}  // namespace
