@@ -19,11 +19,11 @@ void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
   const std::size_t count = analog::ac_frequencies(options).size();
   const std::vector<Probe> probes = analog_probes(inputs.saves, design.circuit());
   add_complex_columns(table, probes);
-  design.circuit().system().observe(
-      {nullptr, [&](double f, std::span<const std::complex<double>> x) {
-         add_row(table, table.complex, probes, f, x);
-         inputs.progress(static_cast<double>(table.points()) / static_cast<double>(count));
-       }});
+  const auto add_point = [&](double f, std::span<const std::complex<double>> x) {
+    add_row(table, table.complex, probes, f, x);
+    inputs.progress(static_cast<double>(table.points()) / static_cast<double>(count));
+  };
+  design.circuit().system().observe({nullptr, add_point});
   analog::ac_analysis(design.circuit(), options);
 }
 

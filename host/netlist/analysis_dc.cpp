@@ -38,16 +38,14 @@ void run_dc(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
   const std::vector<double> values = sweep_values(analysis);
   const std::vector<Probe> probes = analog_probes(inputs.saves, design.circuit());
   add_real_columns(table, probes);
-  design.circuit().system().observe({[&](double value, std::span<const double> x) {
-                                       // A mixed sweep solves a point again when an above signal
-                                       // switched at its solution: the last one holds.
-                                       if (table.points() > 0 && table.scale_values.back() == value)
-                                         drop_last_row(table);
-                                       add_row(table, table.real, probes, value, x);
-                                       inputs.progress(static_cast<double>(table.points()) /
-                                                       static_cast<double>(values.size()));
-                                     },
-                                     nullptr});
+  const auto add_point = [&](double value, std::span<const double> x) {
+    // A mixed sweep solves a point again when an above signal switched at its solution: the
+    // last one holds.
+    if (table.points() > 0 && table.scale_values.back() == value) drop_last_row(table);
+    add_row(table, table.real, probes, value, x);
+    inputs.progress(static_cast<double>(table.points()) / static_cast<double>(values.size()));
+  };
+  design.circuit().system().observe({add_point, nullptr});
   if (design.mixed()) {
     mixed::dc_sweep(design.circuit(), design.logic(), analysis.source, values,
                     dc_options(inputs.options));

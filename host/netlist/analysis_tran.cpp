@@ -14,11 +14,11 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, Re
   table.scale = {"time", "s"};
   const std::vector<Probe> probes = analog_probes(inputs.saves, circuit);
   add_real_columns(table, probes);
-  circuit.system().observe({[&](double t, std::span<const double> x) {
-                              add_row(table, table.real, probes, t, x);
-                              inputs.progress(t / analysis.stop);
-                            },
-                            nullptr});
+  const auto add_point = [&](double t, std::span<const double> x) {
+    add_row(table, table.real, probes, t, x);
+    inputs.progress(t / analysis.stop);
+  };
+  circuit.system().observe({add_point, nullptr});
   analog::TransientOptions options;
   options.stop = analysis.stop;
   options.step = analysis.step;

@@ -26,7 +26,7 @@ std::string naming(const std::string& name, const std::string& what) {
 
 }  // namespace
 
-BuiltDesign::BuiltDesign(const Netlist& netlist, Loader& loader)
+BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader)
     : design_(loader),
       circuit_(design_),
       logic_(design_),
@@ -36,7 +36,7 @@ BuiltDesign::BuiltDesign(const Netlist& netlist, Loader& loader)
       mixed_(analog_ && (digital_ || has_above_signals(netlist))) {
   if (logic_runs()) {
     logic_.set_tick_length(static_cast<std::int64_t>(std::round(netlist.tick * 1e15)));
-    logic_.set_temperature(netlist.temperature);
+    logic_.set_temperature(run.temperature);
     logic_.record_waveforms();
   }
   for (const SourceLine& source : netlist.sources) add_source(source);

@@ -12,6 +12,7 @@
 #include "host/design.h"
 #include "host/event/logic_simulation.h"
 #include "host/netlist/netlist.h"
+#include "host/netlist/run_plan.h"
 
 namespace host {
 class Loader;
@@ -21,8 +22,9 @@ namespace host::netlist {
 
 class BuiltDesign {
  public:
-  // Throws NetlistError naming the line and instance that cannot be built.
-  BuiltDesign(const Netlist& netlist, Loader& loader);
+  // The design for one run of the netlist. Throws NetlistError naming the line and instance
+  // that cannot be built.
+  BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader);
   BuiltDesign(const BuiltDesign&) = delete;
   BuiltDesign& operator=(const BuiltDesign&) = delete;
 

@@ -77,7 +77,7 @@ class Runner {
   // Builds the design afresh, runs the analysis on it and hands its table to the sink.
   void run_one(const Analysis& analysis, const std::string& name, const Run& run) {
     prepare_kernel(run);
-    BuiltDesign design(netlist_, loader_);
+    BuiltDesign design(netlist_, run, loader_);
     ResultTable table;
     table.name = name;
     const Progress progress = [&](double fraction) {
@@ -123,13 +123,13 @@ class Runner {
 
 }  // namespace
 
-void run_plan(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
-              const ResultSink& sink) {
+void run_netlist(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
+                 const ResultSink& sink) {
   Runner(netlist, settings, sink).carry_out(plan);
 }
 
 void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink) {
-  run_plan(netlist, plan_runs(netlist), settings, sink);
+  run_netlist(netlist, plan_runs(netlist), settings, sink);
 }
 
 }  // namespace host::netlist

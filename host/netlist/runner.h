@@ -52,8 +52,8 @@ using ResultSink = std::function<void(const ResultTable&)>;
 // afresh, its results handed to the sink as it ends. Throws NetlistError for a netlist that
 // cannot be built (naming file, line and instance), AnalysisFailed after handing the partial
 // results to the sink (the analyses after it do not run), or Interrupted.
-void run_plan(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
-              const ResultSink& sink);
+void run_netlist(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
+                 const ResultSink& sink);
 
 // The plan of the netlist's .corner and .mc lines, carried out.
 void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink);
