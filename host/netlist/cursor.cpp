@@ -1,19 +1,11 @@
 #include "host/netlist/cursor.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <optional>
 
 #include "host/netlist/number.h"
 
 namespace host::netlist {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string describe(const Location& where) {
   return where.file + ":" + std::to_string(where.line);

@@ -12,9 +12,6 @@
 
 namespace host::netlist {
 
-// Keywords are case-insensitive.
-std::string lower(std::string text);
-
 // "FILE:LINE", for messages that point at an earlier place.
 std::string describe(const Location& where);
 
