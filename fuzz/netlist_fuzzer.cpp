@@ -16,7 +16,7 @@
 #include <string>
 
 #include "host/netlist/netlist.h"
-#include "host/netlist/simulation.h"
+#include "host/netlist/runner.h"
 #include "host/output/result_files.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "host/cli/progress.h"
 #include "host/netlist/netlist.h"
-#include "host/netlist/simulation.h"
+#include "host/netlist/runner.h"
 #include "host/output/atomic_file.h"
 #include "host/output/result_files.h"
 #include "host/trace.h"

@@ -1,5 +1,6 @@
 // A netlist as read: its elements, stimuli, analyses and settings, each with the place it
 // was written, checked against the catalog but not yet built.
+// runner.h sketches the path from here to the result files.
 #pragma once
 
 #include <cstdint>
@@ -82,7 +83,7 @@ struct Netlist {
   std::optional<std::filesystem::path> plugins;  // resolved against the netlist's directory
   Location plugins_where;
   analog::Tolerances tolerances;
-  double trtol = 1.0;           // the transient's allowance of truncation error
+  double trtol = 1.0;  // the transient's allowance of truncation error
   analog::Method method = analog::Method::trapezoidal;
   std::vector<SaveItem> saves;  // empty: everything
 

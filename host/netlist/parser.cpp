@@ -1,11 +1,14 @@
-// Element and control lines: each statement checked on its own, then the references between
-// them (saved nodes, swept sources, stimulated signals).
+// Reading a netlist: each statement checked on its own (element lines here, control lines
+// through their table in control_lines.cpp), then the references between them (saved nodes,
+// swept sources, stimulated signals).
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <map>
 #include <set>
 
+#include "host/netlist/control_lines.h"
+#include "host/netlist/cursor.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/number.h"
 
@@ -13,81 +16,9 @@ namespace host::netlist {
 
 namespace {
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 bool is_reference(const std::string& node) {
   return node == "0" || node == "gnd";
 }
-
-std::string describe(const Location& where) {
-  return where.file + ":" + std::to_string(where.line);
-}
-
-// The tokens of one statement, read left to right.
-class Cursor {
- public:
-  explicit Cursor(const Statement& statement) : tokens_(statement.tokens) {}
-
-  bool done() const { return at_ >= tokens_.size(); }
-  const Token& peek() const { return done() ? tokens_.back() : tokens_[at_]; }
-  // The place of the next token, or of the last one at the end.
-  const Location& where() const { return peek().where; }
-  bool next_is(std::string_view text) const {
-    return !done() && !tokens_[at_].quoted && lower(tokens_[at_].text) == text;
-  }
-  bool take_if(std::string_view text) {
-    if (!next_is(text)) return false;
-    ++at_;
-    return true;
-  }
-  const Token& take(const std::string& what) {
-    if (done()) throw NetlistError(tokens_.back().where, "missing " + what);
-    return tokens_[at_++];
-  }
-  void expect(std::string_view text, const std::string& context) {
-    if (!take_if(text)) {
-      throw NetlistError(where(), "expected '" + std::string(text) + "' " + context +
-                                      (done() ? "" : ", found '" + peek().text + "'"));
-    }
-  }
-  double number(const std::string& what) {
-    const Token& token = take(what);
-    std::string problem;
-    const std::optional<double> value = parse_number(token.text, &problem);
-    if (!value || token.quoted) {
-      throw NetlistError(token.where,
-                         "malformed number for " + what + ": " +
-                             (token.quoted ? "'" + token.text + "' is a string" : problem));
-    }
-    return *value;
-  }
-  bool next_is_number() const {
-    return !done() && !tokens_[at_].quoted && parse_number(tokens_[at_].text).has_value();
-  }
-  // A number that must be a whole count.
-  std::int64_t whole(const std::string& what) {
-    const Location place = where();
-    const double value = number(what);
-    if (value != std::floor(value) || std::abs(value) > 9.0e15) {
-      throw NetlistError(place, what + " must be a whole number");
-    }
-    return static_cast<std::int64_t>(value);
-  }
-  void finish(const std::string& context) {
-    if (!done()) throw NetlistError(where(), "unexpected '" + peek().text + "' " + context);
-  }
-  std::size_t position() const { return at_; }
-  const std::vector<Token>& tokens() const { return tokens_; }
-  void skip(std::size_t n) { at_ += n; }
-
- private:
-  const std::vector<Token>& tokens_;
-  std::size_t at_ = 0;
-};
 
 // The arguments of a waveform "NAME(a b c)", commas allowed between them.
 std::vector<double> waveform_arguments(Cursor& cursor, const std::string& name) {
@@ -127,7 +58,7 @@ class Parser {
     const Token& first = statement.tokens.front();
     const std::string keyword = lower(first.text);
     if (first.quoted) throw NetlistError(first.where, "a line cannot begin with a string");
-    if (keyword[0] == '.') return parse_control(statement, keyword);
+    if (keyword[0] == '.') return controls_.parse(statement);
     switch (keyword[0]) {
       case 'v':
         return parse_source(statement, analog::SourceKind::voltage);
@@ -225,14 +156,6 @@ class Parser {
     analog::Pwl pwl;
     for (std::size_t i = 0; i < v.size(); i += 2) pwl.points.emplace_back(v[i], v[i + 1]);
     return analog::Waveform::pwl(std::move(pwl));
-  }
-
-  std::string node_name(const Token& token) {
-    if (token.quoted || token.text == "(" || token.text == ")" || token.text == "[" ||
-        token.text == "]" || token.text == "=" || token.text == ",") {
-      throw NetlistError(token.where, "'" + token.text + "' is not a node name");
-    }
-    return token.text == "gnd" ? "0" : token.text;
   }
 
   // Records the nodes as analog; a digital signal of the same name is an error.
@@ -365,231 +288,6 @@ class Parser {
     netlist_.units.push_back(std::move(unit));
   }
 
-  static char logic_value(const Token& token) {
-    const std::string text = token.text;
-    static constexpr std::string_view values = "UX01ZWLH-";
-    if (text.size() != 1 ||
-        values.find(static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])))) ==
-            std::string_view::npos) {
-      throw NetlistError(token.where,
-                         "'" + text + "' is not a std_ulogic value (U X 0 1 Z W L H -)");
-    }
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-  }
-
-  void parse_stimulus(Cursor& cursor, const Location& where) {
-    StimulusLine stimulus;
-    stimulus.where = where;
-    stimulus.signal = cursor.take("signal name").text;
-    const Token& kind = cursor.take("stimulus kind (const, clock or timed)");
-    const std::string k = lower(kind.text);
-    const std::string what = ".stim " + stimulus.signal;
-    if (k == "const") {
-      stimulus.kind = StimulusLine::Kind::constant;
-      stimulus.value = logic_value(cursor.take("value"));
-    } else if (k == "clock") {
-      stimulus.kind = StimulusLine::Kind::clock;
-      stimulus.period = cursor.number(what + " period");
-      stimulus.high_time = cursor.done() ? stimulus.period / 2 : cursor.number(what + " high time");
-      stimulus.delay = cursor.done() ? 0.0 : cursor.number(what + " delay");
-      if (!(stimulus.period > 0) || !(stimulus.high_time > 0) ||
-          !(stimulus.high_time < stimulus.period) || stimulus.delay < 0) {
-        throw NetlistError(where, what +
-                                      ": a clock needs a period > 0, a high time between 0 "
-                                      "and the period and a delay >= 0");
-      }
-    } else if (k == "timed") {
-      stimulus.kind = StimulusLine::Kind::timed;
-      while (!cursor.done()) {
-        const Location place = cursor.where();
-        const double time = cursor.number(what + " time");
-        const char value = logic_value(cursor.take("value after time"));
-        if (time < 0 || (!stimulus.timed.empty() && time <= stimulus.timed.back().first)) {
-          throw NetlistError(place, what + ": times must be >= 0 and increasing");
-        }
-        stimulus.timed.emplace_back(time, value);
-      }
-      if (stimulus.timed.empty()) throw NetlistError(where, what + ": no values");
-    } else {
-      throw NetlistError(kind.where,
-                         what + ": unknown stimulus '" + kind.text + "' (const, clock or timed)");
-    }
-    cursor.finish("after " + what);
-    for (const StimulusLine& earlier : netlist_.stimuli) {
-      if (earlier.signal == stimulus.signal) {
-        throw NetlistError(where, "signal '" + stimulus.signal + "' is driven twice (first at " +
-                                      describe(earlier.where) + ")");
-      }
-    }
-    netlist_.stimuli.push_back(std::move(stimulus));
-  }
-
-  void once(const std::string& keyword, const Location& where) {
-    const auto [at, added] = controls_.emplace(keyword, where);
-    if (!added) {
-      throw NetlistError(where, keyword + " given twice (first at " + describe(at->second) + ")");
-    }
-  }
-
-  void parse_control(const Statement& statement, const std::string& keyword) {
-    Cursor cursor(statement);
-    const Location where = cursor.take("control").where;
-    Analysis analysis;
-    analysis.where = where;
-    analysis.kind = Analysis::Kind::op;
-    if (keyword == ".op") {
-      netlist_.analyses.push_back(analysis);
-    } else if (keyword == ".dc") {
-      analysis.kind = Analysis::Kind::dc;
-      analysis.source = cursor.take("source to sweep").text;
-      analysis.start = cursor.number(".dc start");
-      analysis.stop = cursor.number(".dc stop");
-      analysis.step = cursor.number(".dc step");
-      if (analysis.step == 0 || (analysis.stop - analysis.start) / analysis.step < 0 ||
-          (analysis.stop - analysis.start) / analysis.step > 1e7) {
-        throw NetlistError(where, ".dc: the step must lead from start to stop");
-      }
-      netlist_.analyses.push_back(analysis);
-    } else if (keyword == ".tran") {
-      analysis.kind = Analysis::Kind::tran;
-      analysis.step = cursor.number(".tran step");
-      analysis.stop = cursor.number(".tran stop time");
-      if (!cursor.done()) analysis.max_step = cursor.number(".tran largest step");
-      if (!(analysis.stop > 0) || !(analysis.step > 0) || analysis.max_step < 0) {
-        throw NetlistError(where, ".tran needs a step > 0 and a stop time > 0");
-      }
-      netlist_.analyses.push_back(analysis);
-    } else if (keyword == ".ac") {
-      analysis.kind = Analysis::Kind::ac;
-      const Token& sweep = cursor.take(".ac sweep (dec or lin)");
-      if (lower(sweep.text) == "dec") {
-        analysis.sweep = analog::AcSweep::decade;
-      } else if (lower(sweep.text) == "lin") {
-        analysis.sweep = analog::AcSweep::linear;
-      } else {
-        throw NetlistError(sweep.where, ".ac: unknown sweep '" + sweep.text + "' (dec or lin)");
-      }
-      const std::int64_t points = cursor.whole(".ac points");
-      analysis.start = cursor.number(".ac start frequency");
-      analysis.stop = cursor.number(".ac stop frequency");
-      if (points < 1 || points > 1000000 || !(analysis.start > 0) ||
-          !(analysis.stop >= analysis.start)) {
-        throw NetlistError(where, ".ac needs points >= 1 and 0 < start <= stop");
-      }
-      analysis.points = static_cast<std::int32_t>(points);
-      netlist_.analyses.push_back(analysis);
-    } else if (keyword == ".corner") {
-      once(keyword, where);
-      netlist_.corners.clear();
-      do {
-        const Location place = cursor.where();
-        const std::int64_t corner = cursor.whole(".corner");
-        if (corner < 0 || corner > 2) throw NetlistError(place, ".corner must be 0, 1 or 2");
-        netlist_.corners.push_back(static_cast<std::int32_t>(corner));
-      } while (!cursor.done());
-    } else if (keyword == ".temp") {
-      once(keyword, where);
-      netlist_.temperature = cursor.number(".temp");
-    } else if (keyword == ".tick") {
-      once(keyword, where);
-      netlist_.tick = cursor.number(".tick");
-      const double fs = netlist_.tick * 1e15;
-      if (!(fs >= 0.5) || std::abs(fs - std::round(fs)) > 1e-6 * fs || fs > 1e15) {
-        throw NetlistError(where, ".tick must be a whole number of femtoseconds, 1f to 1");
-      }
-    } else if (keyword == ".mc") {
-      once(keyword, where);
-      const std::int64_t runs = cursor.whole(".mc runs");
-      if (runs < 1 || runs > 100000) throw NetlistError(where, ".mc runs must be 1 to 100000");
-      netlist_.mc_runs = static_cast<std::int32_t>(runs);
-      if (!cursor.done()) {
-        const std::int64_t seed = cursor.whole(".mc seed");
-        if (seed < 0) throw NetlistError(where, ".mc seed must not be negative");
-        netlist_.mc_seed = static_cast<std::uint64_t>(seed);
-      }
-    } else if (keyword == ".plugins") {
-      once(keyword, where);
-      const Token& dir = cursor.take("plug-in directory");
-      std::filesystem::path path = dir.text;
-      if (path.is_relative()) path = netlist_.file.parent_path() / path;
-      std::error_code error;
-      if (!std::filesystem::is_directory(path, error)) {
-        throw NetlistError(dir.where, "plug-in directory '" + dir.text + "' does not exist");
-      }
-      netlist_.plugins = path;
-      netlist_.plugins_where = where;
-    } else if (keyword == ".options" || keyword == ".option") {
-      parse_options(cursor);
-    } else if (keyword == ".save") {
-      parse_save(cursor);
-    } else if (keyword == ".stim") {
-      parse_stimulus(cursor, where);
-      return;
-    } else {
-      throw NetlistError(where, "unknown control line '" + statement.tokens.front().text + "'");
-    }
-    cursor.finish("after " + keyword);
-  }
-
-  void parse_options(Cursor& cursor) {
-    while (!cursor.done()) {
-      const Token& name = cursor.take("option");
-      cursor.expect("=", "after option " + name.text);
-      const std::string option = lower(name.text);
-      if (option == "method") {
-        const Token& method = cursor.take("option method");
-        const std::string text = lower(method.text);
-        if (text == "trap" || text == "trapezoidal") {
-          netlist_.method = analog::Method::trapezoidal;
-        } else if (text == "gear") {
-          netlist_.method = analog::Method::gear;
-        } else {
-          throw NetlistError(method.where, "unknown method '" + method.text + "' (trap, gear)");
-        }
-        continue;
-      }
-      const double value = cursor.number("option " + name.text);
-      if (!(value > 0)) throw NetlistError(name.where, "option " + name.text + " must be > 0");
-      if (option == "reltol") {
-        netlist_.tolerances.reltol = value;
-      } else if (option == "vntol") {
-        netlist_.tolerances.vntol = value;
-      } else if (option == "abstol") {
-        netlist_.tolerances.abstol = value;
-      } else if (option == "trtol") {
-        netlist_.trtol = value;
-      } else {
-        throw NetlistError(name.where, "unknown option '" + name.text +
-                                           "' (reltol, vntol, abstol, trtol, method)");
-      }
-    }
-  }
-
-  void parse_save(Cursor& cursor) {
-    if (cursor.done()) throw NetlistError(cursor.where(), ".save names nothing");
-    while (!cursor.done()) {
-      const Token& kind = cursor.take("what to save");
-      const std::string k = lower(kind.text);
-      if (k == "all") {
-        save_all_ = true;
-        continue;
-      }
-      SaveItem item{kind.where, SaveItem::Kind::voltage, ""};
-      if (k == "i") {
-        item.kind = SaveItem::Kind::current;
-      } else if (k == "d") {
-        item.kind = SaveItem::Kind::digital;
-      } else if (k != "v") {
-        throw NetlistError(
-            kind.where, ".save: '" + kind.text + "' is none of v(node), i(source), d(signal), all");
-      }
-      cursor.expect("(", "after " + kind.text);
-      item.name = node_name(cursor.take("name"));
-      cursor.expect(")", "after " + kind.text + "(" + item.name);
-      netlist_.saves.push_back(std::move(item));
-    }
-  }
-
   const SourceLine* find_source(const std::string& name) const {
     for (const SourceLine& source : netlist_.sources) {
       if (source.name == name) return &source;
@@ -654,7 +352,7 @@ class Parser {
         throw NetlistError(item.where, ".save: undefined signal '" + item.name + "'");
       }
     }
-    if (save_all_) netlist_.saves.clear();
+    if (controls_.save_all()) netlist_.saves.clear();
   }
 
   Location first_use(const std::string& signal) const {
@@ -668,11 +366,10 @@ class Parser {
 
   Netlist netlist_;
   std::map<std::string, Location> names_;
-  std::map<std::string, Location> controls_;
+  ControlLines controls_{netlist_};
   std::set<std::string> nodes_;     // analog
   std::set<std::string> signals_;   // digital
   std::set<std::string> mos_base_;  // instances with above signals
-  bool save_all_ = false;
 };
 
 }  // namespace

@@ -16,12 +16,6 @@ bool is_space(char c) {
   return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 // The first non-blank character of a line, or '\0'.
 char first_character(const std::string& line) {
   for (char c : line) {
@@ -151,6 +145,12 @@ std::vector<Statement> read_statements(const std::filesystem::path& file) {
   reader.read(file, file.string(), nullptr);
   for (const Statement& statement : reader.statements) check_brackets(statement);
   return std::move(reader.statements);
+}
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
 }
 
 }  // namespace host::netlist

@@ -39,6 +39,9 @@ struct Statement {
 // is one quoted token. Throws NetlistError for an unterminated string.
 void tokenize(const std::string& line, const Location& where, std::vector<Token>& tokens);
 
+// The text in lower case: keywords are case-insensitive.
+std::string lower(std::string text);
+
 // Reads the netlist file and what it includes. Throws NetlistError for a file that cannot be
 // read, an include cycle, a continuation line with nothing to continue, or a bracket left
 // open at the end of a statement.

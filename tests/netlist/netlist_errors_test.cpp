@@ -65,6 +65,15 @@ const BadNetlist bad_netlists[] = {
     {"unterminated string", ".include \"other.net\nV1 a 0 1\n.op\n", 1, "unterminated string"},
     {"missing include", ".include \"missing.net\"\nV1 a 0 1\n.op\n", 1,
      "cannot read included file"},
+    {"control line given twice", "V1 a 0 1\nR1 a 0 1k\n.temp 27\n.op\n.TEMP 85\n", 5,
+     ".temp given twice (first at "},
+    {"field left over", "V1 a 0 1\nR1 a 0 1k\n.op now\n", 3, "unexpected 'now' after .op"},
+    {"malformed optional field", "V1 a 0 1\nR1 a 0 1k\n.tran 1n 1u 1k2\n", 3,
+     "malformed number for .tran largest step: "},
+    {"repeated field out of range", "V1 a 0 1\nR1 a 0 1k\n.corner 0 3\n.op\n", 3,
+     ".corner must be 0, 1 or 2"},
+    {"whole field not whole", "V1 a 0 1\nR1 a 0 1k\n.mc 2 1.5\n.op\n", 3,
+     ".mc seed must be a whole number"},
 };
 
 class NetlistErrorTest : public test::RunTest, public ::testing::WithParamInterface<BadNetlist> {};
@@ -82,13 +91,7 @@ TEST_P(NetlistErrorTest, OneMessageNamingFileAndLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bad, NetlistErrorTest, ::testing::ValuesIn(bad_netlists),
-                         [](const auto& param_info) {
-                           std::string name = param_info.param.label;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         test::LabelName());
 
 using IncludeTest = test::RunTest;
 

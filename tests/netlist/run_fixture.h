@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,23 @@
 
 namespace test {
 
+// The text with every character that is not a letter or digit made '_': a name for a test or
+// a directory.
+inline std::string identifier(std::string text) {
+  for (char& c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return text;
+}
+
+// A parameterised test's name from the label of its case.
+struct LabelName {
+  template <class ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return identifier(info.param.label);
+  }
+};
+
 struct RunOutcome {
   int status;
   std::string out, err;
@@ -22,10 +40,7 @@ class RunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    }
+    const std::string name = identifier(std::string(info->test_suite_name()) + "_" + info->name());
     dir_ = std::filesystem::temp_directory_path() / ("zebsim_test_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);

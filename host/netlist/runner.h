@@ -1,6 +1,11 @@
-// Runs the analyses of a netlist: for each process corner (and Monte Carlo run) and each
-// analysis a fresh design is built through the Circuit and LogicSimulation APIs and run; the
-// results go to a sink as each analysis ends.
+// Running a netlist. The data path, and where each step lives:
+//
+//   netlist file --parse_netlist (parser.cpp, control_lines.cpp)--> Netlist
+//   Netlist --plan_runs (run_plan.h)--> RunPlan: a Run per corner and Monte Carlo draw
+//   runner (runner.cpp): for each run, each analysis in netlist order:
+//     set up the kernel for the run, build a fresh design (design_builder.h),
+//     call the analysis front (analysis_front.h) over the analog engine, the event kernel
+//     or both --> ResultTable --> sink (the result files, host/output/)
 #pragma once
 
 #include <atomic>
@@ -13,6 +18,7 @@
 
 #include "host/netlist/netlist.h"
 #include "host/netlist/results.h"
+#include "host/netlist/run_plan.h"
 
 namespace host::netlist {
 
@@ -42,8 +48,14 @@ struct RunSettings {
 
 using ResultSink = std::function<void(const ResultTable&)>;
 
-// Throws NetlistError for a netlist that cannot be built (naming file, line and instance),
-// AnalysisFailed after handing the partial results to the sink, or Interrupted.
+// Carries out the plan: every analysis of the netlist in every run, each on a design built
+// afresh, its results handed to the sink as it ends. Throws NetlistError for a netlist that
+// cannot be built (naming file, line and instance), AnalysisFailed after handing the partial
+// results to the sink (the analyses after it do not run), or Interrupted.
+void run_netlist(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
+                 const ResultSink& sink);
+
+// The plan of the netlist's .corner and .mc lines, carried out.
 void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink);
 
 }  // namespace host::netlist

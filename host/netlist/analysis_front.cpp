@@ -1,0 +1,26 @@
+#include "host/netlist/analysis_front.h"
+
+namespace host::netlist {
+
+void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
+  switch (analysis.kind) {
+    case Analysis::Kind::op:
+      return run_op(inputs, table);
+    case Analysis::Kind::dc:
+      return run_dc(analysis, inputs, table);
+    case Analysis::Kind::tran:
+      if (inputs.design.mixed()) return run_mixed_tran(analysis, inputs, table);
+      if (inputs.design.analog()) return run_tran(analysis, inputs, table);
+      return run_logic_tran(analysis, inputs, table);
+    case Analysis::Kind::ac:
+      return run_ac(analysis, inputs, table);
+  }
+}
+
+analog::DcOptions dc_options(const EngineOptions& options) {
+  analog::DcOptions dc;
+  dc.newton.tolerances = options.tolerances;
+  return dc;
+}
+
+}  // namespace host::netlist

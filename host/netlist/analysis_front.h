@@ -1,0 +1,66 @@
+// Analysis fronts: each turns one analysis line into calls of the numerical cores (the analog
+// engine, the event kernel, their mixed-signal coupling) on a built design, and fills a result
+// table as the cores report points. They know nothing of runs, corners or files.
+//
+//   .op    analysis_op.cpp     operating point: analog or mixed, and the logic at time 0
+//   .dc    analysis_dc.cpp     DC sweep of a source (mixed: the above signals settle)
+//   .tran  analysis_tran.cpp   transient of the analog engine alone
+//          analysis_mixed.cpp  transient of the analog engine and the event kernel coupled
+//          analysis_logic.cpp  transient of the event kernel alone
+//   .ac    analysis_ac.cpp     small-signal sweep at the operating point
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/analog/operating_point.h"
+#include "host/analog/options.h"
+#include "host/analog/transient.h"
+#include "host/netlist/design_builder.h"
+#include "host/netlist/netlist.h"
+#include "host/netlist/results.h"
+
+namespace host::netlist {
+
+// The analog engine's settings (.options).
+struct EngineOptions {
+  analog::Tolerances tolerances;
+  double trtol = 1.0;
+  analog::Method method = analog::Method::trapezoidal;
+};
+
+// Reports the fraction of an analysis done; throws Interrupted when the run is to stop.
+using Progress = std::function<void(double fraction)>;
+
+// What a front works on besides its analysis line.
+struct AnalysisInputs {
+  BuiltDesign& design;
+  const std::vector<SaveItem>& saves;  // what to save; empty: everything
+  const EngineOptions& options;
+  const Progress& progress;
+};
+
+// Runs the analysis with the front for it and the design's engines, filling the table's title,
+// scale, columns and rows. On failure the table holds the results so far and the exception
+// passes on.
+void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
+
+void run_op(const AnalysisInputs& inputs, ResultTable& table);
+void run_dc(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
+void run_tran(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
+void run_mixed_tran(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
+void run_logic_tran(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
+void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
+
+// What the fronts share.
+analog::DcOptions dc_options(const EngineOptions& options);
+// Runs the event kernel to `end` ticks in slices, reporting progress after each.
+void run_logic_until(BuiltDesign& design, std::int64_t end, const Progress& progress);
+// A transient of the analog engine, alone or coupled: `core` integrates with the options of the
+// analysis line, and every time point it accepts becomes a row of the table.
+using TransientCore = std::function<void(const analog::TransientOptions& options)>;
+void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table,
+                      const TransientCore& core);
+
+}  // namespace host::netlist

@@ -1,0 +1,373 @@
+#include "host/netlist/control_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "host/netlist/cursor.h"
+
+namespace host::netlist {
+
+namespace {
+
+enum class FieldKind { word, number, whole };
+
+struct Field {
+  FieldKind kind = FieldKind::word;
+  std::string_view name;  // as messages name it: ".tran stop time"
+  bool optional = false;  // only after the required fields
+};
+
+constexpr Field word(std::string_view name) {
+  return {FieldKind::word, name};
+}
+constexpr Field number(std::string_view name) {
+  return {FieldKind::number, name};
+}
+constexpr Field whole(std::string_view name) {
+  return {FieldKind::whole, name};
+}
+constexpr Field optional(Field field) {
+  field.optional = true;
+  return field;
+}
+
+struct FieldValue {
+  const Token* token;
+  double number;  // of a number or whole field
+};
+
+// A control line as its handler sees it: the keyword's place, the fields read, the rest of
+// the statement, and what the line fills.
+struct Line {
+  Location where;
+  std::vector<FieldValue> fields;
+  Cursor& rest;
+  Netlist& netlist;
+  bool& save_all;
+};
+
+enum class Given { any_number, once };
+
+// What may follow a line's fields.
+enum class Tail {
+  none,     // nothing
+  repeats,  // the last field, any number of times more
+  own,      // the handler reads the rest
+};
+
+struct ControlLine {
+  std::string_view keyword;
+  Given given;
+  std::array<Field, 4> fields;  // in order; unused ones have no name
+  Tail tail;
+  void (*apply)(Line& line);
+};
+
+Analysis analysis(const Line& line, Analysis::Kind kind) {
+  Analysis analysis;
+  analysis.where = line.where;
+  analysis.kind = kind;
+  return analysis;
+}
+
+void op(Line& line) {
+  line.netlist.analyses.push_back(analysis(line, Analysis::Kind::op));
+}
+
+void dc(Line& line) {
+  Analysis sweep = analysis(line, Analysis::Kind::dc);
+  sweep.source = line.fields[0].token->text;
+  sweep.start = line.fields[1].number;
+  sweep.stop = line.fields[2].number;
+  sweep.step = line.fields[3].number;
+  const double steps = (sweep.stop - sweep.start) / sweep.step;
+  if (sweep.step == 0 || steps < 0 || steps > 1e7) {
+    throw NetlistError(line.where, ".dc: the step must lead from start to stop");
+  }
+  line.netlist.analyses.push_back(sweep);
+}
+
+void tran(Line& line) {
+  Analysis transient = analysis(line, Analysis::Kind::tran);
+  transient.step = line.fields[0].number;
+  transient.stop = line.fields[1].number;
+  if (line.fields.size() > 2) transient.max_step = line.fields[2].number;
+  if (!(transient.stop > 0) || !(transient.step > 0) || transient.max_step < 0) {
+    throw NetlistError(line.where, ".tran needs a step > 0 and a stop time > 0");
+  }
+  line.netlist.analyses.push_back(transient);
+}
+
+void ac(Line& line) {
+  Analysis sweep = analysis(line, Analysis::Kind::ac);
+  const Token& kind = *line.fields[0].token;
+  if (lower(kind.text) == "dec") {
+    sweep.sweep = analog::AcSweep::decade;
+  } else if (lower(kind.text) == "lin") {
+    sweep.sweep = analog::AcSweep::linear;
+  } else {
+    throw NetlistError(kind.where, ".ac: unknown sweep '" + kind.text + "' (dec or lin)");
+  }
+  const double points = line.fields[1].number;
+  sweep.start = line.fields[2].number;
+  sweep.stop = line.fields[3].number;
+  if (points < 1 || points > 1000000 || !(sweep.start > 0) || !(sweep.stop >= sweep.start)) {
+    throw NetlistError(line.where, ".ac needs points >= 1 and 0 < start <= stop");
+  }
+  sweep.points = static_cast<std::int32_t>(points);
+  line.netlist.analyses.push_back(sweep);
+}
+
+void corner(Line& line) {
+  line.netlist.corners.clear();
+  for (const FieldValue& field : line.fields) {
+    if (field.number < 0 || field.number > 2) {
+      throw NetlistError(field.token->where, ".corner must be 0, 1 or 2");
+    }
+    line.netlist.corners.push_back(static_cast<std::int32_t>(field.number));
+  }
+}
+
+void temp(Line& line) {
+  line.netlist.temperature = line.fields[0].number;
+}
+
+void tick(Line& line) {
+  line.netlist.tick = line.fields[0].number;
+  const double fs = line.netlist.tick * 1e15;
+  if (!(fs >= 0.5) || std::abs(fs - std::round(fs)) > 1e-6 * fs || fs > 1e15) {
+    throw NetlistError(line.where, ".tick must be a whole number of femtoseconds, 1f to 1");
+  }
+}
+
+void mc(Line& line) {
+  const double runs = line.fields[0].number;
+  if (runs < 1 || runs > 100000) throw NetlistError(line.where, ".mc runs must be 1 to 100000");
+  line.netlist.mc_runs = static_cast<std::int32_t>(runs);
+  if (line.fields.size() > 1) {
+    const double seed = line.fields[1].number;
+    if (seed < 0) throw NetlistError(line.where, ".mc seed must not be negative");
+    line.netlist.mc_seed = static_cast<std::uint64_t>(seed);
+  }
+}
+
+void plugins(Line& line) {
+  const Token& dir = *line.fields[0].token;
+  std::filesystem::path path = dir.text;
+  if (path.is_relative()) path = line.netlist.file.parent_path() / path;
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) {
+    throw NetlistError(dir.where, "plug-in directory '" + dir.text + "' does not exist");
+  }
+  line.netlist.plugins = path;
+  line.netlist.plugins_where = line.where;
+}
+
+void options(Line& line) {
+  Cursor& cursor = line.rest;
+  Netlist& netlist = line.netlist;
+  while (!cursor.done()) {
+    const Token& name = cursor.take("option");
+    cursor.expect("=", "after option " + name.text);
+    const std::string option = lower(name.text);
+    if (option == "method") {
+      const Token& method = cursor.take("option method");
+      const std::string text = lower(method.text);
+      if (text == "trap" || text == "trapezoidal") {
+        netlist.method = analog::Method::trapezoidal;
+      } else if (text == "gear") {
+        netlist.method = analog::Method::gear;
+      } else {
+        throw NetlistError(method.where, "unknown method '" + method.text + "' (trap, gear)");
+      }
+      continue;
+    }
+    const double value = cursor.number("option " + name.text);
+    if (!(value > 0)) throw NetlistError(name.where, "option " + name.text + " must be > 0");
+    if (option == "reltol") {
+      netlist.tolerances.reltol = value;
+    } else if (option == "vntol") {
+      netlist.tolerances.vntol = value;
+    } else if (option == "abstol") {
+      netlist.tolerances.abstol = value;
+    } else if (option == "trtol") {
+      netlist.trtol = value;
+    } else {
+      throw NetlistError(
+          name.where, "unknown option '" + name.text + "' (reltol, vntol, abstol, trtol, method)");
+    }
+  }
+}
+
+void save(Line& line) {
+  Cursor& cursor = line.rest;
+  if (cursor.done()) throw NetlistError(cursor.where(), ".save names nothing");
+  while (!cursor.done()) {
+    const Token& kind = cursor.take("what to save");
+    const std::string k = lower(kind.text);
+    if (k == "all") {
+      line.save_all = true;
+      continue;
+    }
+    SaveItem item{kind.where, SaveItem::Kind::voltage, ""};
+    if (k == "i") {
+      item.kind = SaveItem::Kind::current;
+    } else if (k == "d") {
+      item.kind = SaveItem::Kind::digital;
+    } else if (k != "v") {
+      throw NetlistError(
+          kind.where, ".save: '" + kind.text + "' is none of v(node), i(source), d(signal), all");
+    }
+    cursor.expect("(", "after " + kind.text);
+    item.name = node_name(cursor.take("name"));
+    cursor.expect(")", "after " + kind.text + "(" + item.name);
+    line.netlist.saves.push_back(std::move(item));
+  }
+}
+
+char logic_value(const Token& token) {
+  const std::string& text = token.text;
+  static constexpr std::string_view values = "UX01ZWLH-";
+  const char value =
+      text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (text.size() != 1 || values.find(value) == std::string_view::npos) {
+    throw NetlistError(token.where, "'" + text + "' is not a std_ulogic value (U X 0 1 Z W L H -)");
+  }
+  return value;
+}
+
+void stim(Line& line) {
+  Cursor& cursor = line.rest;
+  StimulusLine stimulus;
+  stimulus.where = line.where;
+  stimulus.signal = cursor.take("signal name").text;
+  const Token& kind = cursor.take("stimulus kind (const, clock or timed)");
+  const std::string k = lower(kind.text);
+  const std::string what = ".stim " + stimulus.signal;
+  if (k == "const") {
+    stimulus.kind = StimulusLine::Kind::constant;
+    stimulus.value = logic_value(cursor.take("value"));
+  } else if (k == "clock") {
+    stimulus.kind = StimulusLine::Kind::clock;
+    stimulus.period = cursor.number(what + " period");
+    stimulus.high_time = cursor.done() ? stimulus.period / 2 : cursor.number(what + " high time");
+    stimulus.delay = cursor.done() ? 0.0 : cursor.number(what + " delay");
+    if (!(stimulus.period > 0) || !(stimulus.high_time > 0) ||
+        !(stimulus.high_time < stimulus.period) || stimulus.delay < 0) {
+      throw NetlistError(line.where, what +
+                                         ": a clock needs a period > 0, a high time between 0 "
+                                         "and the period and a delay >= 0");
+    }
+  } else if (k == "timed") {
+    stimulus.kind = StimulusLine::Kind::timed;
+    while (!cursor.done()) {
+      const Location place = cursor.where();
+      const double time = cursor.number(what + " time");
+      const char value = logic_value(cursor.take("value after time"));
+      if (time < 0 || (!stimulus.timed.empty() && time <= stimulus.timed.back().first)) {
+        throw NetlistError(place, what + ": times must be >= 0 and increasing");
+      }
+      stimulus.timed.emplace_back(time, value);
+    }
+    if (stimulus.timed.empty()) throw NetlistError(line.where, what + ": no values");
+  } else {
+    throw NetlistError(kind.where,
+                       what + ": unknown stimulus '" + kind.text + "' (const, clock or timed)");
+  }
+  cursor.finish("after " + what);
+  for (const StimulusLine& earlier : line.netlist.stimuli) {
+    if (earlier.signal == stimulus.signal) {
+      throw NetlistError(line.where, "signal '" + stimulus.signal + "' is driven twice (first at " +
+                                         describe(earlier.where) + ")");
+    }
+  }
+  line.netlist.stimuli.push_back(std::move(stimulus));
+}
+
+using enum Given;
+using enum Tail;
+
+// clang-format off
+constexpr ControlLine control_lines[] = {
+    // keyword   how often   fields                                            follows   handler
+    {".op",      any_number, {},                                               none,     op},
+    {".dc",      any_number, {word("source to sweep"), number(".dc start"),
+                              number(".dc stop"), number(".dc step")},         none,     dc},
+    {".tran",    any_number, {number(".tran step"), number(".tran stop time"),
+                              optional(number(".tran largest step"))},         none,     tran},
+    {".ac",      any_number, {word(".ac sweep (dec or lin)"), whole(".ac points"),
+                              number(".ac start frequency"),
+                              number(".ac stop frequency")},                   none,     ac},
+    {".corner",  once,       {whole(".corner")},                               repeats,  corner},
+    {".temp",    once,       {number(".temp")},                                none,     temp},
+    {".tick",    once,       {number(".tick")},                                none,     tick},
+    {".mc",      once,       {whole(".mc runs"), optional(whole(".mc seed"))}, none,     mc},
+    {".plugins", once,       {word("plug-in directory")},                      none,     plugins},
+    {".options", any_number, {},                                               own,      options},
+    {".option",  any_number, {},                                               own,      options},
+    {".save",    any_number, {},                                               own,      save},
+    {".stim",    any_number, {},                                               own,      stim},
+};
+// clang-format on
+
+const ControlLine* find_control_line(std::string_view keyword) {
+  for (const ControlLine& line : control_lines) {
+    if (line.keyword == keyword) return &line;
+  }
+  return nullptr;
+}
+
+std::size_t field_count(const ControlLine& line) {
+  std::size_t count = 0;
+  while (count < line.fields.size() && !line.fields[count].name.empty()) ++count;
+  return count;
+}
+
+FieldValue read_field(Cursor& cursor, const Field& field) {
+  const std::string name(field.name);
+  // The token the field reads, unless it is missing and the read throws.
+  const Token& token = cursor.peek();
+  switch (field.kind) {
+    case FieldKind::word:
+      return {&cursor.take(name), 0.0};
+    case FieldKind::number:
+      return {&token, cursor.number(name)};
+    case FieldKind::whole:
+      return {&token, static_cast<double>(cursor.whole(name))};
+  }
+  return {&token, 0.0};
+}
+
+}  // namespace
+
+void ControlLines::parse(const Statement& statement) {
+  Cursor cursor(statement);
+  const Token& first = cursor.take("control");
+  const std::string keyword = lower(first.text);
+  const ControlLine* control = find_control_line(keyword);
+  if (control == nullptr) {
+    throw NetlistError(first.where, "unknown control line '" + first.text + "'");
+  }
+  if (control->given == once) {
+    const auto [at, added] = given_.emplace(keyword, first.where);
+    if (!added) {
+      throw NetlistError(first.where,
+                         keyword + " given twice (first at " + describe(at->second) + ")");
+    }
+  }
+  Line line{first.where, {}, cursor, netlist_, save_all_};
+  const std::size_t count = field_count(*control);
+  // The fields in order, then more of the last one while the line takes it repeated.
+  for (std::size_t i = 0; i < count || (control->tail == repeats && !cursor.done()); ++i) {
+    const Field& field = control->fields[std::min(i, count - 1)];
+    if (field.optional && cursor.done()) break;
+    line.fields.push_back(read_field(cursor, field));
+  }
+  control->apply(line);
+  cursor.finish("after " + keyword);
+}
+
+}  // namespace host::netlist

@@ -1,0 +1,167 @@
+#include "host/netlist/design_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "host/generics.h"
+#include "host/loader.h"
+#include "host/mixed/mixed_transient.h"
+#include "host/trace.h"
+
+namespace host::netlist {
+
+namespace {
+
+bool has_above_signals(const Netlist& netlist) {
+  return std::any_of(netlist.units.begin(), netlist.units.end(),
+                     [](const UnitLine& unit) { return !unit.entry->watched.empty(); });
+}
+
+// The message of a failure with the instance named once.
+std::string naming(const std::string& name, const std::string& what) {
+  return what.find(name) != std::string::npos ? what : name + ": " + what;
+}
+
+}  // namespace
+
+BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader)
+    : design_(loader),
+      circuit_(design_),
+      logic_(design_),
+      tick_(netlist.tick),
+      analog_(!netlist.sources.empty() || netlist.has_analog_units()),
+      digital_(netlist.has_logic_cells()),
+      mixed_(analog_ && (digital_ || has_above_signals(netlist))) {
+  if (logic_runs()) {
+    logic_.set_tick_length(static_cast<std::int64_t>(std::round(netlist.tick * 1e15)));
+    logic_.set_temperature(run.temperature);
+    logic_.record_waveforms();
+  }
+  for (const SourceLine& source : netlist.sources) add_source(source);
+  // The analog units first: their above signals exist before the cells that read them.
+  for (const UnitLine& unit : netlist.units) {
+    if (unit.entry->kind != UnitKind::digital) add_unit(unit);
+  }
+  if (mixed_) declare_above_signals(netlist);
+  for (const UnitLine& unit : netlist.units) {
+    if (unit.entry->kind == UnitKind::digital) add_cell(unit);
+  }
+  for (const StimulusLine& stimulus : netlist.stimuli) add_stimulus(stimulus);
+}
+
+std::int64_t BuiltDesign::ticks(double seconds) const {
+  const double ticks = std::round(seconds / tick_);
+  if (!(std::abs(ticks) < 9.0e18)) {
+    throw std::invalid_argument("time " + format_double(seconds) +
+                                " s is beyond the event kernel's range");
+  }
+  return static_cast<std::int64_t>(ticks);
+}
+
+// The above signals of every unit that has them, as signals of the logic simulation.
+void BuiltDesign::declare_above_signals(const Netlist& netlist) {
+  try {
+    mixed::declare_above_signals(circuit_, logic_);
+  } catch (const std::exception& error) {
+    throw NetlistError(netlist.units.front().where, error.what());
+  }
+  for (const UnitLine& unit : netlist.units) {
+    for (std::size_t k = 0; k < unit.entry->watched.size(); ++k) {
+      const std::string name = unit.name + ".above" + std::to_string(k);
+      signals_.emplace(name, logic_.signal(name));
+    }
+  }
+}
+
+void BuiltDesign::add_source(const SourceLine& source) {
+  try {
+    if (source.kind == analog::SourceKind::voltage) {
+      circuit_.voltage_source(source.name, source.plus, source.minus, source.waveform);
+    } else {
+      circuit_.current_source(source.name, source.plus, source.minus, source.waveform);
+    }
+  } catch (const std::exception& error) {
+    throw NetlistError(source.where, naming(source.name, error.what()));
+  }
+}
+
+void BuiltDesign::add_unit(const UnitLine& unit) {
+  std::vector<analog::GenericValue> generics;
+  for (const GenericSetting& setting : unit.generics) {
+    const std::string name(setting.generic->name);
+    switch (setting.generic->type) {
+      case GenericType::real:
+        generics.emplace_back(name, setting.values[0]);
+        break;
+      case GenericType::integer:
+        generics.emplace_back(name, static_cast<std::int64_t>(setting.values[0]));
+        break;
+      case GenericType::corner_table:
+        generics.emplace_back(name, setting.values);
+        break;
+    }
+  }
+  try {
+    circuit_.unit(unit.name, unit.entry->name, unit.nodes, generics);
+    circuit_.elaborate();
+  } catch (const LoadError& error) {
+    throw NetlistError(unit.where, unit.name + ": " + error.what());
+  } catch (const std::exception& error) {
+    throw NetlistError(unit.where, naming(unit.name, error.what()));
+  }
+}
+
+event::SignalId BuiltDesign::signal(const std::string& name) {
+  const auto found = signals_.find(name);
+  if (found != signals_.end()) return found->second;
+  const event::SignalId id = logic_.add_signal(name);
+  signals_.emplace(name, id);
+  return id;
+}
+
+void BuiltDesign::add_cell(const UnitLine& unit) {
+  try {
+    std::vector<event::SignalId> ports;
+    for (const std::string& node : unit.nodes) ports.push_back(signal(node));
+    Instance& instance = logic_.add_cell(unit.name, unit.entry->name, ports);
+    for (const GenericSetting& setting : unit.generics) {
+      if (setting.generic->type == GenericType::corner_table) {
+        set_generic_table(instance, setting.generic->name,
+                          {setting.values[0], setting.values[1], setting.values[2]});
+      } else {
+        set_generic(instance, setting.generic->name, setting.values[0]);
+      }
+    }
+  } catch (const LoadError& error) {
+    throw NetlistError(unit.where, unit.name + ": " + error.what());
+  } catch (const std::exception& error) {
+    throw NetlistError(unit.where, naming(unit.name, error.what()));
+  }
+}
+
+void BuiltDesign::add_stimulus(const StimulusLine& stimulus) {
+  try {
+    const event::SignalId id = signals_.at(stimulus.signal);
+    switch (stimulus.kind) {
+      case StimulusLine::Kind::constant:
+        logic_.drive_constant(id, stimulus.value);
+        break;
+      case StimulusLine::Kind::clock:
+        logic_.drive_clock(
+            id, {ticks(stimulus.period), ticks(stimulus.high_time), ticks(stimulus.delay)});
+        break;
+      case StimulusLine::Kind::timed: {
+        std::vector<std::pair<std::int64_t, char>> values;
+        for (const auto& [time, value] : stimulus.timed) values.emplace_back(ticks(time), value);
+        logic_.drive_timed(id, values);
+        break;
+      }
+    }
+  } catch (const std::exception& error) {
+    throw NetlistError(stimulus.where, ".stim " + stimulus.signal + ": " + error.what());
+  }
+}
+
+}  // namespace host::netlist
