@@ -101,6 +101,7 @@ void print_analysis(std::ostream& out, const netlist::ResultTable& table) {
                 table.points(), table.seconds);
   out << line;
   if (table.events >= 0) out << ", " << table.events << " events";
+  if (!table.solved_by.empty()) out << ", operating point by " << table.solved_by;
   if (!table.complete) out << " (INCOMPLETE)";
   out << '\n';
   if (table.title != "Operating Point" && !table.digital.empty() && table.points() > 0) {
@@ -143,6 +144,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     settings.plugin_dir = options.plugin_dir;
     settings.trace.insert(options.trace.begin(), options.trace.end());
     settings.trace_out = &out;
+    if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
     settings.stop = &stop_requested;
     settings.progress = [&bar](const std::string& analysis, double fraction) {
       bar.update(analysis, fraction);

@@ -18,6 +18,7 @@ struct RunOptions {
   std::vector<std::string> trace;  // instances whose service calls are printed
   std::filesystem::path plugin_dir;
   bool progress = true;  // a progress bar when stderr is a terminal
+  bool verbose = false;  // each attempt of the solvers on err
 };
 
 // The output directory for a netlist when none is given.

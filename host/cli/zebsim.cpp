@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
                   "print the service calls of these instances (elaboration and simulation)")
       ->delimiter(',');
   run->add_flag("-q,--quiet", quiet, "no progress bar");
+  run->add_flag("-v,--verbose", run_options.verbose,
+                "print each attempt of the DC solver (Newton, gmin stepping, ...) on stderr");
 
   app.set_version_flag("--version", "zebsim " ZEB_VERSION);
   if (argc == 1) {

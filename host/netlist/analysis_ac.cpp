@@ -15,7 +15,7 @@ void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
   options.points = analysis.points;
   options.start = analysis.start;
   options.stop = analysis.stop;
-  options.dc = dc_options(inputs.options);
+  options.dc = dc_options(inputs);
   const std::size_t count = analog::ac_frequencies(options).size();
   const std::vector<Probe> probes = analog_probes(inputs.saves, design.circuit());
   add_complex_columns(table, probes);

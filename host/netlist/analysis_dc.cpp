@@ -47,10 +47,9 @@ void run_dc(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
   };
   design.circuit().system().observe({add_point, nullptr});
   if (design.mixed()) {
-    mixed::dc_sweep(design.circuit(), design.logic(), analysis.source, values,
-                    dc_options(inputs.options));
+    mixed::dc_sweep(design.circuit(), design.logic(), analysis.source, values, dc_options(inputs));
   } else {
-    analog::dc_sweep(design.circuit(), analysis.source, values, dc_options(inputs.options));
+    analog::dc_sweep(design.circuit(), analysis.source, values, dc_options(inputs));
   }
 }
 

@@ -17,9 +17,10 @@ void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, Result
   }
 }
 
-analog::DcOptions dc_options(const EngineOptions& options) {
+analog::DcOptions dc_options(const AnalysisInputs& inputs) {
   analog::DcOptions dc;
-  dc.newton.tolerances = options.tolerances;
+  dc.newton.tolerances = inputs.options.tolerances;
+  dc.log = inputs.log;
   return dc;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/analog/operating_point.h"
@@ -33,12 +34,16 @@ struct EngineOptions {
 // Reports the fraction of an analysis done; throws Interrupted when the run is to stop.
 using Progress = std::function<void(double fraction)>;
 
+// Tells of each attempt of the solvers (zebsim run -v); may be empty.
+using SolverLog = std::function<void(const std::string& line)>;
+
 // What a front works on besides its analysis line.
 struct AnalysisInputs {
   BuiltDesign& design;
   const std::vector<SaveItem>& saves;  // what to save; empty: everything
   const EngineOptions& options;
   const Progress& progress;
+  const SolverLog& log;
 };
 
 // Runs the analysis with the front for it and the design's engines, filling the table's title,
@@ -54,7 +59,7 @@ void run_logic_tran(const Analysis& analysis, const AnalysisInputs& inputs, Resu
 void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
 
 // What the fronts share.
-analog::DcOptions dc_options(const EngineOptions& options);
+analog::DcOptions dc_options(const AnalysisInputs& inputs);
 // Runs the event kernel to `end` ticks in slices, reporting progress after each.
 void run_logic_until(BuiltDesign& design, std::int64_t end, const Progress& progress);
 // A transient of the analog engine, alone or coupled: `core` integrates with the options of the

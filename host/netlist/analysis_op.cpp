@@ -13,11 +13,12 @@ void run_op(const AnalysisInputs& inputs, ResultTable& table) {
   if (design.analog()) {
     const std::vector<Probe> probes = analog_probes(inputs.saves, design.circuit());
     add_real_columns(table, probes);
-    const analog::DcOptions options = dc_options(inputs.options);
+    const analog::DcOptions options = dc_options(inputs);
     const analog::Solution solution =
         design.mixed() ? mixed::operating_point(design.circuit(), design.logic(), options)
                        : analog::operating_point(design.circuit(), options);
     add_row(table, table.real, probes, 0.0, solution.unknowns());
+    table.solved_by = analog::describe(solution.report());
   } else {
     table.scale_values.push_back(0.0);
   }

@@ -28,7 +28,7 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, Re
   options.tolerances = inputs.options.tolerances;
   options.trtol = inputs.options.trtol;
   options.method = inputs.options.method;
-  options.dc = dc_options(inputs.options);
+  options.dc = dc_options(inputs);
   core(options);
 }
 

@@ -32,6 +32,8 @@ struct ResultTable {
   std::string failure;       // why it stopped early
   double seconds = 0.0;      // wall time
   std::int64_t events = -1;  // events of the event kernel, where it ran
+  // How an operating point was found: "gmin stepping, 37 steps, 212 Newton iterations".
+  std::string solved_by;
 
   std::size_t points() const { return scale_values.size(); }
   bool is_complex() const { return !complex.empty(); }

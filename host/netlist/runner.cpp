@@ -87,7 +87,10 @@ class Runner {
     const auto started = Clock::now();
     std::string failure;
     try {
-      run_analysis(analysis, {design, netlist_.saves, options_, progress}, table);
+      const SolverLog log = [&](const std::string& line) {
+        if (settings_.log) settings_.log(name + ": " + line);
+      };
+      run_analysis(analysis, {design, netlist_.saves, options_, progress, log}, table);
     } catch (const Interrupted&) {
       throw;
     } catch (const std::exception& error) {

@@ -42,6 +42,8 @@ struct RunSettings {
   std::ostream* trace_out = nullptr;
   // Called during an analysis with its name and the fraction done.
   std::function<void(const std::string& analysis, double fraction)> progress;
+  // Told of each attempt of the solvers, with the analysis's name (zebsim run -v).
+  std::function<void(const std::string& line)> log;
   // Set from outside (a signal handler) to stop the run.
   const std::atomic<bool>* stop = nullptr;
 };

@@ -67,3 +67,40 @@ TEST_F(RunTest, WritesOnlyTheFormatsAskedFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two inverters at the default generics, the input low: plain Newton fails, a continuation
+// finds the point; -v tells each attempt, the summary the one that solved.
+TEST_F(RunTest, VerboseRunTellsEachAttemptOfTheDcSolver) {
+  host::cli::RunOptions options;
+  options.netlist = write("inverters.net",
+                          "* two inverters\nVDD vdd 0 DC 20\nVIN n0 0 DC 0\n"
+                          "XP1 n1 n0 vdd LEVEL_0-ZEB_PMOS20HS_W5UL1P8U\n"
+                          "XN1 n1 n0 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n"
+                          "XP2 n2 n1 vdd LEVEL_0-ZEB_PMOS20HS_W5UL1P8U\n"
+                          "XN2 n2 n1 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n"
+                          "XCL n2 0 LEVEL_0-ZEB_CAP_2P C=100f\n.op\n");
+  options.output_dir = output();
+  options.plugin_dir = ZEB_PLUGIN_DIR;
+  options.progress = false;
+  options.verbose = true;
+  std::ostringstream out, err;
+  ASSERT_EQ(host::cli::run_command(options, out, err), 0) << err.str();
+  EXPECT_EQ(err.str().rfind("op: Newton failed in 1 step, 100 Newton iterations\n", 0), 0u)
+      << err.str();
+  const std::size_t solved = err.str().find(" solved it in ");
+  ASSERT_NE(solved, std::string::npos) << err.str();
+  const std::size_t line = err.str().rfind("op: ", solved) + 4;
+  const std::string method = err.str().substr(line, solved - line);
+  EXPECT_NE(out.str().find(", operating point by " + method + ", "), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("v(n1)   20 V"), std::string::npos) << out.str();
+
+  options.verbose = false;
+  std::ostringstream quiet_out, quiet_err;
+  ASSERT_EQ(host::cli::run_command(options, quiet_out, quiet_err), 0);
+  EXPECT_EQ(quiet_err.str(), "");
+}
+
+}  // namespace
