@@ -55,6 +55,11 @@ template <class Scalar>
 SparseMatrix<Scalar>::~SparseMatrix() = default;
 
 template <class Scalar>
+void SparseMatrix<Scalar>::set_pivot_threshold(double relative) {
+  solver_->lu.setPivotThreshold(relative);
+}
+
+template <class Scalar>
 bool SparseMatrix<Scalar>::factor(bool fresh_pivots) {  // SparseLU always pivots anew
   Solver& s = *solver_;
   singular_column_ = -1;

@@ -62,6 +62,12 @@ template <class Scalar>
 SparseMatrix<Scalar>::~SparseMatrix() = default;
 
 template <class Scalar>
+void SparseMatrix<Scalar>::set_pivot_threshold(double relative) {
+  solver_->common.tol = relative;
+  solver_->release_numeric();
+}
+
+template <class Scalar>
 bool SparseMatrix<Scalar>::factor(bool fresh_pivots) {
   Solver& s = *solver_;
   singular_column_ = -1;

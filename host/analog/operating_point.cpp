@@ -13,7 +13,6 @@ namespace host::analog {
 namespace {
 
 constexpr double gmin_start = 1e-2;
-constexpr double gmin_end = 1e-12;
 constexpr double gmin_factor = 10.0;
 constexpr double gmin_smallest_factor = 1.01;
 constexpr double source_first_step = 0.1;
@@ -76,7 +75,7 @@ bool gmin_stepping(System& system, std::span<double> x, LoadPoint point, const D
       std::copy(good.begin(), good.end(), x.begin());
     }
     const double next = good_gmin / factor;
-    point.gmin = next < gmin_end ? 0.0 : next;
+    point.gmin = next < options.gmin ? 0.0 : next;
   }
 }
 
@@ -112,7 +111,7 @@ bool source_stepping(System& system, std::span<double> x, LoadPoint point, const
 // Euler in steps h, is a conductance C/h from each node to its voltage at the last step. From
 // the starting point the circuit settles along its own dynamics, which ends in a stable
 // solution; the steps grow while Newton converges and shrink where it fails, and once the
-// conductance is below gmin_end Newton solves without it.
+// conductance is below options.gmin Newton solves without it.
 bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
                       const DcOptions& options, Tally& tally) {
   std::vector<double> anchor(x.begin(), x.end());
@@ -121,7 +120,7 @@ bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
   double conductance = pseudo_transient_start;
   std::int32_t unsettled = 0;  // attempts without the conductances that failed
   for (std::int32_t step = 0; step < pseudo_transient_steps; ++step) {
-    point.gmin = conductance < gmin_end ? 0.0 : conductance;
+    point.gmin = conductance < options.gmin ? 0.0 : conductance;
     const NewtonOutcome outcome = solve_step(system, x, point, newton, tally);
     if (outcome.converged) {
       if (point.gmin == 0.0) return true;
@@ -132,7 +131,7 @@ bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
       // Not settled yet, or no solution without the node conductances (a floating node).
       if (outcome.singular || ++unsettled == pseudo_transient_unsettled) return false;
       std::copy(anchor.begin(), anchor.end(), x.begin());
-      conductance = gmin_end * pseudo_transient_growth;
+      conductance = options.gmin * pseudo_transient_growth;
     } else {
       std::copy(anchor.begin(), anchor.end(), x.begin());
       conductance *= pseudo_transient_cut;

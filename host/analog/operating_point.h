@@ -21,6 +21,9 @@ struct DcOptions {
   bool gmin_stepping = true;
   bool source_stepping = true;
   bool pseudo_transient = true;
+  // The node conductance below which gmin stepping and pseudo-transient continuation go on
+  // without it (SPICE's gmin).
+  double gmin = 1e-12;
   // When set, told of every attempt: "gmin stepping failed in 12 steps, 340 Newton iterations".
   std::function<void(const std::string&)> log;
 };

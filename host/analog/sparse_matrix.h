@@ -55,6 +55,9 @@ class SparseMatrix {
   // Factors the current values; false when the matrix is singular. The pivots of the last
   // factorisation are reused where they still serve, unless fresh_pivots is set.
   bool factor(bool fresh_pivots = false);
+  // The partial pivoting threshold: a pivot is kept while it is at least this fraction of the
+  // largest entry of its column (SPICE's pivrel). Takes effect at the next fresh pivoting.
+  void set_pivot_threshold(double relative);
   // After a failed factor: the column found singular, or -1 when the solver does not say.
   std::int32_t singular_column() const { return singular_column_; }
   // Solves A x = b in place after a successful factor.

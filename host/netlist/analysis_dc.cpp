@@ -46,10 +46,12 @@ void run_dc(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
     inputs.progress(static_cast<double>(table.points()) / static_cast<double>(values.size()));
   };
   design.circuit().system().observe({add_point, nullptr});
+  analog::DcOptions options = dc_options(inputs);
+  options.newton.max_iterations = inputs.options.solver.itl2;
   if (design.mixed()) {
-    mixed::dc_sweep(design.circuit(), design.logic(), analysis.source, values, dc_options(inputs));
+    mixed::dc_sweep(design.circuit(), design.logic(), analysis.source, values, options);
   } else {
-    analog::dc_sweep(design.circuit(), analysis.source, values, dc_options(inputs));
+    analog::dc_sweep(design.circuit(), analysis.source, values, options);
   }
 }
 

@@ -3,6 +3,9 @@
 namespace host::netlist {
 
 void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
+  if (inputs.design.analog()) {
+    inputs.design.circuit().system().jacobian().set_pivot_threshold(inputs.options.solver.pivrel);
+  }
   switch (analysis.kind) {
     case Analysis::Kind::op:
       return run_op(inputs, table);
@@ -20,6 +23,8 @@ void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, Result
 analog::DcOptions dc_options(const AnalysisInputs& inputs) {
   analog::DcOptions dc;
   dc.newton.tolerances = inputs.options.tolerances;
+  dc.newton.max_iterations = inputs.options.solver.itl1;
+  dc.gmin = inputs.options.solver.gmin;
   dc.log = inputs.log;
   return dc;
 }

@@ -29,6 +29,7 @@ struct EngineOptions {
   analog::Tolerances tolerances;
   double trtol = 1.0;
   analog::Method method = analog::Method::trapezoidal;
+  analog::SolverSettings solver;
 };
 
 // Reports the fraction of an analysis done; throws Interrupted when the run is to stop.
@@ -58,7 +59,7 @@ void run_mixed_tran(const Analysis& analysis, const AnalysisInputs& inputs, Resu
 void run_logic_tran(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
 void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
 
-// What the fronts share.
+// What the fronts share: the DC solver's settings for an operating point (itl1).
 analog::DcOptions dc_options(const AnalysisInputs& inputs);
 // Runs the event kernel to `end` ticks in slices, reporting progress after each.
 void run_logic_until(BuiltDesign& design, std::int64_t end, const Progress& progress);

@@ -28,6 +28,7 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, Re
   options.tolerances = inputs.options.tolerances;
   options.trtol = inputs.options.trtol;
   options.method = inputs.options.method;
+  options.max_newton_iterations = inputs.options.solver.itl4;
   options.dc = dc_options(inputs);
   core(options);
 }

@@ -185,9 +185,28 @@ void options(Line& line) {
       }
       continue;
     }
+    if (option == "pivtol") {
+      throw NetlistError(name.where,
+                         "option pivtol does not apply: the matrix solver pivots by relative "
+                         "magnitude (pivrel) and finds a matrix singular only at a zero pivot");
+    }
+    const Location where = cursor.where();
     const double value = cursor.number("option " + name.text);
     if (!(value > 0)) throw NetlistError(name.where, "option " + name.text + " must be > 0");
-    if (option == "reltol") {
+    if (option == "itl1" || option == "itl2" || option == "itl4") {
+      if (value != std::floor(value) || value > 1e6) {
+        throw NetlistError(where, "option " + name.text + " must be a whole number up to 1000000");
+      }
+      const int limit = static_cast<int>(value);
+      (option == "itl1"   ? netlist.solver.itl1
+       : option == "itl2" ? netlist.solver.itl2
+                          : netlist.solver.itl4) = limit;
+    } else if (option == "gmin") {
+      netlist.solver.gmin = value;
+    } else if (option == "pivrel") {
+      if (value > 1) throw NetlistError(where, "option pivrel must be at most 1");
+      netlist.solver.pivrel = value;
+    } else if (option == "reltol") {
       netlist.tolerances.reltol = value;
     } else if (option == "vntol") {
       netlist.tolerances.vntol = value;
@@ -197,7 +216,9 @@ void options(Line& line) {
       netlist.trtol = value;
     } else {
       throw NetlistError(
-          name.where, "unknown option '" + name.text + "' (reltol, vntol, abstol, trtol, method)");
+          name.where,
+          "unknown option '" + name.text +
+              "' (reltol, vntol, abstol, trtol, method, itl1, itl2, itl4, gmin, pivrel)");
     }
   }
 }

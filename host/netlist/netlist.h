@@ -85,7 +85,8 @@ struct Netlist {
   analog::Tolerances tolerances;
   double trtol = 1.0;  // the transient's allowance of truncation error
   analog::Method method = analog::Method::trapezoidal;
-  std::vector<SaveItem> saves;  // empty: everything
+  analog::SolverSettings solver;  // iteration limits, gmin, pivrel
+  std::vector<SaveItem> saves;    // empty: everything
 
   bool has_analog_units() const;
   bool has_logic_cells() const;

@@ -23,7 +23,7 @@ class Runner {
         settings_(settings),
         sink_(sink),
         loader_(netlist.plugins ? *netlist.plugins : settings.plugin_dir),
-        options_{netlist.tolerances, netlist.trtol, netlist.method} {}
+        options_{netlist.tolerances, netlist.trtol, netlist.method, netlist.solver} {}
 
   void carry_out(const RunPlan& plan) {
     for (const Run& run : plan.runs) {

@@ -1,6 +1,8 @@
 // zebsim run: the trace of chosen instances, Monte Carlo runs, the formats asked for.
 #include "host/cli/run.h"
 
+#include <fstream>
+
 #include "tests/netlist/run_fixture.h"
 
 namespace {
@@ -101,6 +103,14 @@ TEST_F(RunTest, VerboseRunTellsEachAttemptOfTheDcSolver) {
   std::ostringstream quiet_out, quiet_err;
   ASSERT_EQ(host::cli::run_command(options, quiet_out, quiet_err), 0);
   EXPECT_EQ(quiet_err.str(), "");
+
+  // .options itl1 limits each Newton attempt of an operating point.
+  std::ofstream(options.netlist, std::ios::app) << ".options itl1=7\n";
+  options.verbose = true;
+  std::ostringstream limited_out, limited_err;
+  ASSERT_EQ(host::cli::run_command(options, limited_out, limited_err), 0) << limited_err.str();
+  EXPECT_EQ(limited_err.str().rfind("op: Newton failed in 1 step, 7 Newton iterations\n", 0), 0u)
+      << limited_err.str();
 }
 
 }  // namespace
