@@ -110,8 +110,9 @@ constexpr bool generics_fit(const std::array<GenericInfo, N>& generics, std::int
 // The positions of the quantities of one kind, in position order.
 template <const auto& quantities, QuantityKind kind>
 constexpr auto positions_of() {
-  constexpr auto n = static_cast<std::size_t>(std::count_if(
-      quantities.begin(), quantities.end(), [](const QuantityBinding& q) { return q.kind == kind; }));
+  constexpr auto n = static_cast<std::size_t>(
+      std::count_if(quantities.begin(), quantities.end(),
+                    [](const QuantityBinding& q) { return q.kind == kind; }));
   positions<n> out{};
   std::size_t k = 0;
   for (const QuantityBinding& q : quantities) {
@@ -123,8 +124,8 @@ constexpr auto positions_of() {
 // The pins flagged as carrying no current of the unit, in pin order.
 template <const auto& ports>
 constexpr auto no_contribution_pins() {
-  constexpr auto n = static_cast<std::size_t>(
-      std::count_if(ports.begin(), ports.end(), [](const PortInfo& p) { return p.no_contribution; }));
+  constexpr auto n = static_cast<std::size_t>(std::count_if(
+      ports.begin(), ports.end(), [](const PortInfo& p) { return p.no_contribution; }));
   positions<n> out{};
   std::size_t k = 0;
   for (std::size_t i = 0; i < ports.size(); ++i) {

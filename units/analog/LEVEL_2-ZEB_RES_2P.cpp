@@ -32,8 +32,9 @@ struct corner_resistor : analog_defaults, layout::corner_resistor_sheet {
     describe_string(tmp_extra[1], literal_cst__2);
     const auto resistance = reinterpret_cast<resistance_parameter_fn>(
         tab_func__6.code[resistance_parameter_subprogram]);
-    store_real(result, resistance(0.0, g(u, generic::deviation_high), g(u, generic::deviation_low), literal_cst__1, 0, 0, tmp_extra[0],
-                                  literal_cst__2, 0, 0, tmp_extra[1], 1, 1, context_of(u, 6)));
+    store_real(result, resistance(0.0, g(u, generic::deviation_high), g(u, generic::deviation_low),
+                                  literal_cst__1, 0, 0, tmp_extra[0], literal_cst__2, 0, 0,
+                                  tmp_extra[1], 1, 1, context_of(u, 6)));
     copy_range(range_out);
   }
 

@@ -24,8 +24,8 @@ inline constexpr double off_square = 1e-12;
 template <channel type, bool corner_selected>
 struct mos20hs : analog_defaults, layout::mos20hs_sheet<type> {
   using sheet = layout::mos20hs_sheet<type>;
-  using typename sheet::quantity;
   using typename sheet::generic;
+  using typename sheet::quantity;
   using typename sheet::request;
   static constexpr bool p_unit = sheet::p_unit;
 
@@ -42,7 +42,8 @@ struct mos20hs : analog_defaults, layout::mos20hs_sheet<type> {
 
   static void explicit_values(instance_record* u) {
     const double m = static_cast<double>(gi(u, generic::multiplier));
-    q(u, quantity::gate_drain_current) = (m * g(u, generic::c21)) * q(u, quantity::gate_drain_slope);
+    q(u, quantity::gate_drain_current) =
+        (m * g(u, generic::c21)) * q(u, quantity::gate_drain_slope);
     q(u, quantity::gate_source_current) =
         (m * g(u, generic::c23)) * q(u, quantity::gate_source_slope);
   }
@@ -148,13 +149,13 @@ struct mos20hs : analog_defaults, layout::mos20hs_sheet<type> {
         break;
       case request::gfs_c:
         corner_parameter_request(u, parameter_declaration, tab_func__parameter,
-                                 table_value(u, generic::gfs_table),
-                                 0.0, literal_cst__1, literal_cst__2, result, range_out);
+                                 table_value(u, generic::gfs_table), 0.0, literal_cst__1,
+                                 literal_cst__2, result, range_out);
         break;
       case request::vgs_th_c:
         corner_parameter_request(u, parameter_declaration, tab_func__parameter,
-                                 table_value(u, generic::vth_table),
-                                 0.0, literal_cst__3, literal_cst__4, result, range_out);
+                                 table_value(u, generic::vth_table), 0.0, literal_cst__3,
+                                 literal_cst__4, result, range_out);
         break;
       default:
         break;

@@ -17,8 +17,8 @@ namespace zeb::units {
 template <channel type, bool corner_parameters>
 struct mos50v : analog_defaults, layout::mos50v_sheet<corner_parameters> {
   using sheet = layout::mos50v_sheet<corner_parameters>;
-  using typename sheet::quantity;
   using typename sheet::generic;
+  using typename sheet::quantity;
   using typename sheet::request;
   static constexpr bool p_unit = type == channel::p;
 
@@ -38,8 +38,7 @@ struct mos50v : analog_defaults, layout::mos50v_sheet<corner_parameters> {
   static void explicit_values(instance_record* u) {
     q(u, quantity::drain_gate_current) = g(u, generic::c12) * q(u, quantity::drain_gate_slope);
     q(u, quantity::gate_source_current) = g(u, generic::c23) * q(u, quantity::gate_source_slope);
-    q(u, quantity::drain_source_current) =
-        g(u, generic::c13) * q(u, quantity::drain_source_slope);
+    q(u, quantity::drain_source_current) = g(u, generic::c13) * q(u, quantity::drain_source_slope);
   }
   static void ac_explicit_values(instance_record* u) {
     qc(u, quantity::drain_gate_current) =
@@ -68,7 +67,8 @@ struct mos50v : analog_defaults, layout::mos50v_sheet<corner_parameters> {
   }
 
   static ac_value ac_exec_subprg__0(ac_value a, ac_value, ac_value c, instance_record* u) {
-    const double th = g(u, generic::vgs_th_c), gfs = g(u, generic::gfs_c), d = g(u, generic::divisor);
+    const double th = g(u, generic::vgs_th_c), gfs = g(u, generic::gfs_c),
+                 d = g(u, generic::divisor);
     const bool on = (p_unit ? ac_real_lt(a, -turn_on_margin - std::fabs(th))
                             : ac_real_gt(a, th + turn_on_margin)) != 0;
     const double linear = g(u, generic::linear_gain) * ten_pi;
@@ -85,9 +85,9 @@ struct mos50v : analog_defaults, layout::mos50v_sheet<corner_parameters> {
   // State 1 carries the channel equation, state 2 the resistive branch.
   static double residual(instance_record* u, std::int32_t k) {
     if (k == 1) {
-      return q(u, quantity::channel_current) -
-             exec_subprg__0(q(u, quantity::control), q(u, quantity::channel_current),
-                            q(u, quantity::channel_voltage), u);
+      return q(u, quantity::channel_current) - exec_subprg__0(q(u, quantity::control),
+                                                              q(u, quantity::channel_current),
+                                                              q(u, quantity::channel_voltage), u);
     }
     return q(u, quantity::branch_voltage) -
            q(u, quantity::branch_current) * g(u, generic::resistance);
@@ -118,13 +118,11 @@ struct mos50v : analog_defaults, layout::mos50v_sheet<corner_parameters> {
     } else if (corner_parameters && request == request::gfs_c) {
       corner_parameter_request(u, parameter_declaration, tab_func__parameter,
                                corner_element(ga(u, generic::gfs_table), gi(u, generic::corner)),
-                               spread, literal_cst__1,
-                               literal_cst__2, result, range_out);
+                               spread, literal_cst__1, literal_cst__2, result, range_out);
     } else if (corner_parameters && request == request::vgs_th_c) {
       corner_parameter_request(u, parameter_declaration, tab_func__parameter,
                                corner_element(ga(u, generic::vth_table), gi(u, generic::corner)),
-                               spread, literal_cst__3,
-                               literal_cst__4, result, range_out);
+                               spread, literal_cst__3, literal_cst__4, result, range_out);
     }
   }
   static constexpr usr_eval_fn evaluator = &usr_eval;

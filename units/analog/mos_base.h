@@ -18,12 +18,12 @@ inline constexpr double C_OX = 0x1.792a8e49037f0p-9;
 template <channel type>
 struct mos_base : analog_defaults, layout::mos_base_sheet<type> {
   using sheet = layout::mos_base_sheet<type>;
-  using typename sheet::pins;
-  using typename sheet::quantity;
-  using typename sheet::generic;
-  using typename sheet::above;
   using sheet::threshold_a;
   using sheet::threshold_b;
+  using typename sheet::above;
+  using typename sheet::generic;
+  using typename sheet::pins;
+  using typename sheet::quantity;
   static constexpr bool p_unit = sheet::p_unit;
   static constexpr double s = p_unit ? 1.0 : -1.0;
   static constexpr bool digital_interaction = true;
@@ -99,9 +99,8 @@ struct mos_base : analog_defaults, layout::mos_base_sheet<type> {
       const bool a = c == conduction::a;
       const double K = gain(u);
       const double reference = q(u, a ? quantity::reference_a : quantity::reference_b);
-      const double X =
-          (K * ((q(u, quantity::control) - reference) + s * g(u, generic::offset))) *
-          g(u, generic::multiplier);
+      const double X = (K * ((q(u, quantity::control) - reference) + s * g(u, generic::offset))) *
+                       g(u, generic::multiplier);
       const double T =
           std::tanh(g(u, generic::slope) * q(u, a ? quantity::argument_a : quantity::argument_b));
       if (a) {
@@ -118,21 +117,20 @@ struct mos_base : analog_defaults, layout::mos_base_sheet<type> {
     protocol::ams__ac_compute_explicit(u);
     Set_Ipin_Complex(pins::source, pin(u, pins::source)->ac_current);
     Set_Ipin_Complex(pins::drain, pin(u, pins::drain)->ac_current);
-    Solve_State_Complex(1, ac_sub(qc(u, quantity::branch_current),
-                                  ac_real_div(qc(u, quantity::branch_voltage),
-                                              g(u, generic::resistance))));
+    Solve_State_Complex(
+        1, ac_sub(qc(u, quantity::branch_current),
+                  ac_real_div(qc(u, quantity::branch_voltage), g(u, generic::resistance))));
     const conduction c = select(u);
     const ac_value I = qc(u, quantity::channel_current);
     ac_value residual = ac_real_sub(I, 0.0);
     if (c != conduction::off) {
       const bool a = c == conduction::a;
-      const ac_value T = ac_th(real_ac_mul(
-          g(u, generic::slope), qc(u, a ? quantity::argument_a : quantity::argument_b)));
+      const ac_value T = ac_th(real_ac_mul(g(u, generic::slope),
+                                           qc(u, a ? quantity::argument_a : quantity::argument_b)));
       const ac_value difference = ac_sub(qc(u, quantity::control),
                                          qc(u, a ? quantity::reference_a : quantity::reference_b));
       const double offset = g(u, generic::offset);
-      const ac_value D =
-          p_unit ? ac_real_add(difference, offset) : ac_real_sub(difference, offset);
+      const ac_value D = p_unit ? ac_real_add(difference, offset) : ac_real_sub(difference, offset);
       const double K = gain(u);
       const ac_value M = ac_mul(ac_real_mul(real_ac_mul(K, D), g(u, generic::multiplier)), T);
       // P: A subtracts M, B adds it; N the other way round.

@@ -28,9 +28,8 @@ struct corner_resistor_sheet : two_terminal {
                                                     quantity::minus_current};
 
   struct location {
-    static constexpr std::int32_t plus_state = 1, plus_plus = 2, minus_minus = 3,
-                                  minus_state = 4, state_plus = 5, state_minus = 6,
-                                  state_state = 7;
+    static constexpr std::int32_t plus_state = 1, plus_plus = 2, minus_minus = 3, minus_state = 4,
+                                  state_plus = 5, state_minus = 6, state_state = 7;
   };
   static constexpr std::array<jacobian_location, 7> jacobian{{
       {kind_pin, pins::plus, kind_state, 1},
@@ -50,15 +49,22 @@ struct corner_resistor_sheet : two_terminal {
                                   deviation_high = 20, resistance = 22;
   };
   struct request {
-    static constexpr std::int32_t corner = 1, deviation_high = 2, deviation_low = 3,
-                                  resistance = 4;
+    static constexpr std::int32_t corner = 1, deviation_high = 2, deviation_low = 3, resistance = 4;
   };
   static constexpr std::int32_t generic_count = 23;
   static constexpr std::array<GenericInfo, 8> generics{{
-      {"C1", generic::plus_capacitance, GenericType::corner_table, {0.9e-12, 1e-12, 1.1e-12}, 0,
+      {"C1",
+       generic::plus_capacitance,
+       GenericType::corner_table,
+       {0.9e-12, 1e-12, 1.1e-12},
+       0,
        "F"},
-      {"C2", generic::minus_capacitance, GenericType::corner_table, {0.9e-12, 1e-12, 1.1e-12},
-       0, "F"},
+      {"C2",
+       generic::minus_capacitance,
+       GenericType::corner_table,
+       {0.9e-12, 1e-12, 1.1e-12},
+       0,
+       "F"},
       {"AREA", generic::area, GenericType::real, one(1.0), 0, "um2"},
       {"MISMATCH", generic::mismatch, GenericType::real, one(1.0), 0, "%um"},
       {"PROCESS_CORNER", generic::corner, GenericType::integer, one(0), request::corner},

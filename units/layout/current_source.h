@@ -20,8 +20,8 @@ struct current_source_sheet : two_terminal_conductance {
       {quantity::magnitude, QuantityKind::assigned},
   }};
   static constexpr positions<5> explicit_quantities{quantity::knee, quantity::magnitude,
-                                                    quantity::even_current,
-                                                    quantity::odd_current, quantity::current};
+                                                    quantity::even_current, quantity::odd_current,
+                                                    quantity::current};
 
   struct generic {
     static constexpr std::int32_t voltage_scale = 1, current_scale = 2;

@@ -20,10 +20,10 @@ struct mos20hs_sheet : sheet_defaults {
 
   struct quantity {
     static constexpr std::int32_t forward_channel_voltage = 0, channel_current = 1,
-                                  forward_control = 2, gate_source_current = 3,
-                                  reverse_control = 4, gate_drain_current = 5,
-                                  reverse_channel_voltage = 6, forward_shift = 7,
-                                  reverse_shift = 8, gate_drain_slope = 9, gate_source_slope = 10;
+                                  forward_control = 2, gate_source_current = 3, reverse_control = 4,
+                                  gate_drain_current = 5, reverse_channel_voltage = 6,
+                                  forward_shift = 7, reverse_shift = 8, gate_drain_slope = 9,
+                                  gate_source_slope = 10;
   };
   static constexpr std::array<QuantityBinding, 11> quantities{{
       {quantity::forward_channel_voltage, QuantityKind::across, pins::drain, pins::source},
@@ -44,16 +44,20 @@ struct mos20hs_sheet : sheet_defaults {
 
   struct generic {
     static constexpr std::int32_t gfs_table = 0, vth_table = 2, reverse_divisor = 5,
-                                  forward_divisor = 6, c21 = p_unit ? 7 : 8,
-                                  c23 = p_unit ? 8 : 9, linear_gain = p_unit ? 9 : 7,
-                                  multiplier = 10, corner = 11, vgs_th_c = 15, gfs_c = 16;
+                                  forward_divisor = 6, c21 = p_unit ? 7 : 8, c23 = p_unit ? 8 : 9,
+                                  linear_gain = p_unit ? 9 : 7, multiplier = 10, corner = 11,
+                                  vgs_th_c = 15, gfs_c = 16;
   };
   struct request {
     static constexpr std::int32_t corner = 1, gfs_c = 2, vgs_th_c = 3;
   };
   static constexpr std::int32_t generic_count = 17;
   static constexpr std::array<GenericInfo, 11> generics{{
-      {"GFS_TABLE", generic::gfs_table, GenericType::corner_table, {0.9e-4, 1e-4, 1.1e-4}, 0,
+      {"GFS_TABLE",
+       generic::gfs_table,
+       GenericType::corner_table,
+       {0.9e-4, 1e-4, 1.1e-4},
+       0,
        "A/V2"},
       {"VTH_TABLE", generic::vth_table, GenericType::corner_table, {0.6, 0.7, 0.8}, 0, "V"},
       {"KREV", generic::reverse_divisor, GenericType::real, one(1.0)},

@@ -51,8 +51,8 @@ struct mos50v_sheet : sheet_defaults {
 
   struct generic {
     static constexpr std::int32_t gfs_table = 0, vth_table = 2, divisor = 5, linear_gain = 6,
-                                  corner = 11, vgs_th_c = 15, gfs_c = 16, resistance = 17,
-                                  c12 = 18, c23 = 19, c13 = 20;
+                                  corner = 11, vgs_th_c = 15, gfs_c = 16, resistance = 17, c12 = 18,
+                                  c23 = 19, c13 = 20;
   };
   struct request {
     static constexpr std::int32_t corner = 1, gfs_c = corner_parameters ? 2 : 0,
@@ -60,7 +60,11 @@ struct mos50v_sheet : sheet_defaults {
   };
   static constexpr std::int32_t generic_count = 21;
   static constexpr std::array<GenericInfo, 11> generics{{
-      {"GFS_TABLE", generic::gfs_table, GenericType::corner_table, {0.9e-2, 1e-2, 1.1e-2}, 0,
+      {"GFS_TABLE",
+       generic::gfs_table,
+       GenericType::corner_table,
+       {0.9e-2, 1e-2, 1.1e-2},
+       0,
        "A/V2"},
       {"VTH_TABLE", generic::vth_table, GenericType::corner_table, {1.1, 1.2, 1.3}, 0, "V"},
       {"KDIV", generic::divisor, GenericType::real, one(1.0)},

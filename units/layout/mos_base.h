@@ -18,9 +18,8 @@ struct mos_base_sheet : sheet_defaults {
   struct pins {
     static constexpr std::int32_t source = 1, drain = 2, gate = 3;
   };
-  static constexpr std::array<PortInfo, 3> ports{{{"s", PortMode::terminal},
-                                                  {"d", PortMode::terminal},
-                                                  {"g", PortMode::terminal, true}}};
+  static constexpr std::array<PortInfo, 3> ports{
+      {{"s", PortMode::terminal}, {"d", PortMode::terminal}, {"g", PortMode::terminal, true}}};
 
   // Quantities 5 to 8 are computed but read only by above signals of the P unit (5).
   struct quantity {
@@ -63,8 +62,10 @@ struct mos_base_sheet : sheet_defaults {
              : positions<4>{quantity::argument_a, quantity::control, quantity::argument_b,
                             quantity::control};
   // The quantities whose values are the thresholds of enable_a and enable_b.
-  static constexpr std::int32_t threshold_a = p_unit ? quantity::reference_b : quantity::reference_a;
-  static constexpr std::int32_t threshold_b = p_unit ? quantity::reference_a : quantity::reference_b;
+  static constexpr std::int32_t threshold_a =
+      p_unit ? quantity::reference_b : quantity::reference_a;
+  static constexpr std::int32_t threshold_b =
+      p_unit ? quantity::reference_a : quantity::reference_b;
 
   // The gain is K = width * C_OX * width_scale / length.
   struct generic {

@@ -18,8 +18,8 @@ struct linear_resistor_layout : two_terminal {
   static constexpr positions<1> implicit_states{quantity::current};
 
   struct location {
-    static constexpr std::int32_t plus_state = 1, minus_state = 2, state_plus = 3,
-                                  state_minus = 4, state_state = 5;
+    static constexpr std::int32_t plus_state = 1, minus_state = 2, state_plus = 3, state_minus = 4,
+                                  state_state = 5;
   };
   static constexpr std::array<jacobian_location, 5> jacobian{{
       {kind_pin, pins::plus, kind_state, 1},

@@ -19,8 +19,7 @@ struct two_terminal : sheet_defaults {
 // dI(row)/dV(column).
 struct two_terminal_conductance : two_terminal {
   struct location {
-    static constexpr std::int32_t plus_plus = 1, plus_minus = 2, minus_plus = 3,
-                                  minus_minus = 4;
+    static constexpr std::int32_t plus_plus = 1, plus_minus = 2, minus_plus = 3, minus_minus = 4;
   };
   static constexpr std::array<jacobian_location, 4> jacobian{{
       {kind_pin, pins::plus, kind_pin, pins::plus},
