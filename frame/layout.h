@@ -10,6 +10,7 @@
 //   explicit_quantities  quantities registered for explicit assignment, in order
 //   jacobian           matrix locations 1, 2, ... the unit reserves
 //   watched            per above signal, the quantity it watches
+//   processes          per logic process, its output port and the ports that wake it
 // and named positions beside them (pin::, quantity::, generic::, request::).
 #pragma once
 
@@ -77,6 +78,7 @@ using positions = std::array<std::int32_t, N>;
 
 // Layout parts a sheet need not state.
 struct sheet_defaults {
+  static constexpr std::array<PortInfo, 0> ports{};
   static constexpr std::array<QuantityBinding, 0> quantities{};
   static constexpr std::int32_t generic_count = 0;
   static constexpr std::array<GenericInfo, 0> generics{};
@@ -84,6 +86,7 @@ struct sheet_defaults {
   static constexpr positions<0> explicit_quantities{};
   static constexpr std::array<jacobian_location, 0> jacobian{};
   static constexpr positions<0> watched{};
+  static constexpr std::array<process_port_map, 0> processes{};
 };
 
 // Whether every entry of a quantity table stands at its own position.

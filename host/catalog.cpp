@@ -31,46 +31,35 @@ constexpr unsigned request_slot() {
   return 0;
 }
 
+// Everything but the name, the kind and the summary comes from the unit's sheet.
 template <class Sheet>
-CatalogEntry analog(std::string_view name, std::string_view summary, unsigned more_slots = 0) {
+CatalogEntry entry(UnitKind kind, std::string_view name, std::string_view summary, unsigned slots) {
   return {name,
-          UnitKind::analog,
-          analog_slots | request_slot<Sheet>() | more_slots,
+          kind,
+          slots | request_slot<Sheet>(),
           Sheet::ports,
           Sheet::generic_count,
           Sheet::quantities,
           Sheet::watched,
-          0,
-          summary,
-          Sheet::generics};
-}
-
-template <class Sheet>
-CatalogEntry cell(std::string_view name, std::string_view summary) {
-  return {name,
-          UnitKind::digital,
-          slot::elab_desent | request_slot<Sheet>(),
-          Sheet::ports,
-          Sheet::generic_count,
-          {},
-          {},
           static_cast<std::int32_t>(Sheet::processes.size()),
           summary,
           Sheet::generics};
 }
 
 template <class Sheet>
+CatalogEntry analog(std::string_view name, std::string_view summary, unsigned more_slots = 0) {
+  return entry<Sheet>(UnitKind::analog, name, summary, analog_slots | more_slots);
+}
+
+template <class Sheet>
+CatalogEntry cell(std::string_view name, std::string_view summary) {
+  return entry<Sheet>(UnitKind::digital, name, summary, slot::elab_desent);
+}
+
+template <class Sheet>
 CatalogEntry structural(std::string_view name, std::string_view summary) {
-  return {name,
-          Sheet::is_package ? UnitKind::package : UnitKind::structural,
-          slot::elab_desent,
-          Sheet::ports,
-          0,
-          {},
-          {},
-          0,
-          summary,
-          {}};
+  const UnitKind kind = Sheet::is_package ? UnitKind::package : UnitKind::structural;
+  return entry<Sheet>(kind, name, summary, slot::elab_desent);
 }
 
 template <std::int32_t inputs>

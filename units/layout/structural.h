@@ -42,7 +42,6 @@ struct monitor_sheet : structural_sheet {
 // The package: a set-up phase only.
 struct package_sheet : sheet_defaults {
   static constexpr bool is_package = true;
-  static constexpr std::array<PortInfo, 0> ports{};
 };
 
 }  // namespace zeb::layout
