@@ -30,24 +30,19 @@ struct linear_resistor_layout : two_terminal {
   }};
 };
 
-// LEVEL_0-ZEB_RES_2P.
-struct resistor_sheet : linear_resistor_layout {
+// R at `position` of `count` generics, `ohms` by default.
+template <std::int32_t position, std::int32_t count, double ohms>
+struct linear_resistor_sheet : linear_resistor_layout {
   struct generic {
-    static constexpr std::int32_t resistance = 18;
+    static constexpr std::int32_t resistance = position;
   };
-  static constexpr std::int32_t generic_count = 19;
+  static constexpr std::int32_t generic_count = count;
   static constexpr std::array<GenericInfo, 1> generics{
-      {{"R", generic::resistance, GenericType::real, one(1000.0), 0, "Ohm"}}};
+      {{"R", generic::resistance, GenericType::real, one(ohms), 0, "Ohm"}}};
+  static_assert(generics_fit(generics, generic_count));
 };
 
-// LEVEL_0-ZEB_PAD_RES61.
-struct pad_resistor_sheet : linear_resistor_layout {
-  struct generic {
-    static constexpr std::int32_t resistance = 5;
-  };
-  static constexpr std::int32_t generic_count = 6;
-  static constexpr std::array<GenericInfo, 1> generics{
-      {{"R", generic::resistance, GenericType::real, one(61.0), 0, "Ohm"}}};
-};
+using resistor_sheet = linear_resistor_sheet<18, 19, 1000.0>;  // LEVEL_0-ZEB_RES_2P
+using pad_resistor_sheet = linear_resistor_sheet<5, 6, 61.0>;  // LEVEL_0-ZEB_PAD_RES61
 
 }  // namespace zeb::layout
