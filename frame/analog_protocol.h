@@ -1,12 +1,10 @@
 // The analog instance protocol: elaboration of states and matrix locations, the real and the
 // small-signal iteration, and the end-of-solution callback.
 //
-// Unit provides, besides its elaboration data (analog_unit.h):
-//   pin_count                  pins 1..pin_count
-//   across, through            quantity positions of across and through quantities
-//   derivatives                derivative quantities, in quantity order
-//   ddt_pins                   pins whose voltage derivative it reads
-//   jacobian                   reserved locations 1, 2, ...; empty when it loads none
+// Unit provides, besides its elaboration data (analog_unit.h), its layout sheet
+// (frame/layout.h): ports, quantities (across and through quantities are computed here, the
+// derivatives read the voltage derivatives of their pins), jacobian (reserved locations
+// 1, 2, ...; empty when it loads none), and
 //   explicit_values(u), ac_explicit_values(u)     the explicit quantities, in order
 //   residual(u, k), ac_residual(u, k)             state k's residual
 //   jacobian_value(u, l), ac_jacobian_value(u, l) location l's value
@@ -19,6 +17,7 @@
 #include <utility>
 
 #include "frame/host_services.h"
+#include "frame/layout.h"
 #include "frame/records.h"
 #include "frame/unit_access.h"
 
@@ -26,13 +25,22 @@ namespace zeb {
 
 template <class Unit>
 struct analog_protocol {
+  static constexpr std::int32_t pin_count = static_cast<std::int32_t>(Unit::ports.size());
+  static constexpr auto across =
+      layout::positions_of<Unit::quantities, layout::QuantityKind::across>();
+  static constexpr auto through =
+      layout::positions_of<Unit::quantities, layout::QuantityKind::through>();
+  static constexpr auto derivatives =
+      layout::positions_of<Unit::quantities, layout::QuantityKind::derivative>();
+  static constexpr auto ddt_pins = layout::derivative_pins<Unit::quantities>();
+  static constexpr auto flagged_pins = layout::no_contribution_pins<Unit::ports>();
   static constexpr bool loads_jacobian = Unit::jacobian.size() > 0;
-  static constexpr bool reads_derivatives = Unit::ddt_pins.size() > 0;
+  static constexpr bool reads_derivatives = ddt_pins.size() > 0;
   static constexpr std::int32_t state_count =
       static_cast<std::int32_t>(Unit::implicit_states.size());
 
   static constexpr bool places_current(std::int32_t n) {
-    for (std::int32_t flagged : Unit::flagged_pins) {
+    for (std::int32_t flagged : flagged_pins) {
       if (flagged == n) return false;
     }
     return true;
@@ -41,7 +49,7 @@ struct analog_protocol {
   static void ams__elab_tavo_1(instance_record* u) {
     if constexpr (reads_derivatives) {
       bb_RF_setup();
-      for (std::int32_t n : Unit::ddt_pins) Init_DDT_Pin(n);
+      for (std::int32_t n : ddt_pins) Init_DDT_Pin(n);
     }
     if constexpr (state_count > 0) tavo_ask_for_implicit_states(u->state_count);
     if constexpr (reads_derivatives) bb_RF_der();
@@ -65,24 +73,25 @@ struct analog_protocol {
   }
 
   static void ams__compute_explicit(instance_record* u) {
-    for (std::int32_t n = 1; n <= Unit::pin_count; ++n) {
+    for (std::int32_t n = 1; n <= pin_count; ++n) {
       pin_record* p = u->pins[n - 1];
       p->current = 0.0;
       *p->voltage->value = VPin(n);
     }
-    for (std::int32_t position : Unit::across) {
+    for (std::int32_t position : across) {
       quantity_record* x = u->quantities[position];
       double v = *x->plus->voltage->value;
       if (x->minus != nullptr) v -= *x->minus->voltage->value;
       *x->value = v;
     }
-    for (const derivative_quantity& d : Unit::derivatives) {
+    for (std::int32_t position : derivatives) {
+      const layout::QuantityBinding& d = Unit::quantities[static_cast<std::size_t>(position)];
       double v = dvpin_by_dt(d.plus);
       if (d.minus != 0) v -= dvpin_by_dt(d.minus);
-      q(u, d.quantity) = v;
+      q(u, position) = v;
     }
     Unit::explicit_values(u);
-    for (std::int32_t position : Unit::through) {
+    for (std::int32_t position : through) {
       const quantity_record* x = u->quantities[position];
       x->plus->current += *x->value;
       if (x->minus != nullptr) x->minus->current -= *x->value;
@@ -90,12 +99,12 @@ struct analog_protocol {
   }
 
   static void ams__ac_compute_explicit(instance_record* u) {
-    for (std::int32_t n = 1; n <= Unit::pin_count; ++n) {
+    for (std::int32_t n = 1; n <= pin_count; ++n) {
       pin_record* p = u->pins[n - 1];
       p->ac_current = {0.0, 0.0};
       *p->voltage->ac = VPin_Complex(n);
     }
-    for (std::int32_t position : Unit::across) {
+    for (std::int32_t position : across) {
       quantity_record* x = u->quantities[position];
       ac_value v = *x->plus->voltage->ac;
       if (x->minus != nullptr) {
@@ -104,11 +113,9 @@ struct analog_protocol {
       }
       *x->ac = v;
     }
-    for (const derivative_quantity& d : Unit::derivatives) {
-      ac_update_scalar_dot_qty(u->quantities[d.quantity]);
-    }
+    for (std::int32_t position : derivatives) ac_update_scalar_dot_qty(u->quantities[position]);
     Unit::ac_explicit_values(u);
-    for (std::int32_t position : Unit::through) {
+    for (std::int32_t position : through) {
       const quantity_record* x = u->quantities[position];
       x->plus->ac_current.re += x->ac->re;
       x->plus->ac_current.im += x->ac->im;
@@ -124,7 +131,7 @@ struct analog_protocol {
       Unit::each_iter(u, flag);
     } else {
       ams__compute_explicit(u);
-      set_pin_currents(u, std::make_integer_sequence<std::int32_t, Unit::pin_count>{});
+      set_pin_currents(u, std::make_integer_sequence<std::int32_t, pin_count>{});
       solve_states(u, std::make_integer_sequence<std::int32_t, state_count>{});
       if constexpr (loads_jacobian) {
         if (flag != 0) load_jacobian(u, std::make_integer_sequence<std::int32_t, location_count>{});
@@ -137,7 +144,7 @@ struct analog_protocol {
       Unit::each_iter_ac(u, flag);
     } else {
       ams__ac_compute_explicit(u);
-      set_pin_currents_ac(u, std::make_integer_sequence<std::int32_t, Unit::pin_count>{});
+      set_pin_currents_ac(u, std::make_integer_sequence<std::int32_t, pin_count>{});
       solve_states_ac(u, std::make_integer_sequence<std::int32_t, state_count>{});
       if constexpr (loads_jacobian) {
         if (flag != 0) {

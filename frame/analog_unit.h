@@ -1,9 +1,7 @@
 // Elaboration of an analog unit and its export tables.
 //
-// Unit provides:
-//   implicit_states      quantity positions of states 1, 2, ...
-//   flagged_pins         pins on which it never places a current
-//   explicit_quantities  quantities registered with sim_update_qexplt, in order
+// Unit provides its layout sheet (frame/layout.h: ports, quantities, implicit_states,
+// explicit_quantities, jacobian) and:
 //   set_up(instance)     unit steps of the set-up phase before the callback is registered
 //                        (scratch-table sizes, cached declaration tables)
 //   check(instance)      unit steps after the explicit quantities (above signals)
@@ -19,14 +17,8 @@
 
 namespace zeb {
 
-// Defaults for the optional parts of an analog unit description.
+// Defaults for the optional parts of an analog unit description besides its sheet.
 struct analog_defaults {
-  static constexpr std::int32_t pin_count = 0;
-  static constexpr positions<0> across{};
-  static constexpr positions<0> through{};
-  static constexpr std::array<derivative_quantity, 0> derivatives{};
-  static constexpr positions<0> ddt_pins{};
-  static constexpr std::array<jacobian_location, 0> jacobian{};
   static void explicit_values(instance_record*) {}
   static void ac_explicit_values(instance_record*) {}
   static double residual(const instance_record*, std::int32_t) { return 0.0; }
@@ -37,7 +29,6 @@ struct analog_defaults {
   static void each_iter(instance_record*, std::int32_t) {}
   static void each_iter_ac(instance_record*, std::int32_t) {}
 
-  static constexpr positions<0> flagged_pins{};
   static constexpr bool digital_interaction = false;
   static void set_up(instance_record*) {}
   static void check(instance_record*) {}
@@ -62,7 +53,7 @@ struct analog_unit {
       if constexpr (Unit::digital_interaction) sim_digital_analog_interaction = 1;
     } else if (phase == check_phase) {
       number_states(instance, Unit::implicit_states);
-      flag_pins(instance, Unit::flagged_pins);
+      flag_pins(instance, protocol::flagged_pins);
       store_state_count(instance, static_cast<std::int32_t>(Unit::implicit_states.size()));
       register_explicit(instance, Unit::explicit_quantities);
       Unit::check(instance);

@@ -7,6 +7,7 @@
 
 #include "frame/export_tables.h"
 #include "frame/host_services.h"
+#include "frame/layout.h"
 #include "frame/records.h"
 
 #define ZEB_EXPORT __attribute__((visibility("default")))
@@ -21,8 +22,7 @@ inline constexpr std::int32_t error_state_count = 6;
 // Error code of an index outside its range.
 inline constexpr std::int32_t error_index = 4;
 
-template <std::size_t N>
-using positions = std::array<std::int32_t, N>;
+using layout::positions;
 
 // The 12-byte block every set-up phase obtains; nothing reads it.
 inline void allocate_rg(void*& rg) {

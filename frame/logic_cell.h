@@ -1,9 +1,8 @@
 // Logic cells: elaboration, the process phase and the runs of their processes.
 //
-// Cell provides:
-//   processes              one process_port_map per process
+// Cell provides its layout sheet (units/layout/logic_cells.h: ports, one process_port_map per
+// process, and the delay generics where its output follows after a corner-dependent delay),
 //   value(process, rec)    the std_ulogic position process (0-based) assigns
-//   delayed                whether the output follows after a corner-dependent delay
 //   dblines                source line numbers of its processes (carried, never read)
 // and may replace a whole run with run(process_record*) by setting custom_run.
 #pragma once
@@ -22,12 +21,7 @@
 
 namespace zeb {
 
-// The process's output port and the ports that wake it, slot by slot.
-struct process_port_map {
-  std::int32_t output;
-  std::int32_t wake_count;
-  std::array<std::int32_t, 3> wake;
-};
+using layout::process_port_map;
 
 // std_ulogic positions and the kernel's IEEE 1164 tables.
 namespace logic {
@@ -64,27 +58,20 @@ inline std::int64_t ticks(double t) {
   return static_cast<std::int64_t>(t);
 }
 
-// Generic positions of the delayed cells; slot 9 is bound at set-up from declaration 2.
-namespace delay_generic {
-inline constexpr std::int32_t base = 5;
-inline constexpr std::int32_t corner = 6;
-inline constexpr std::int32_t factors = 7;
-inline constexpr std::int32_t derating = 9;
-inline constexpr std::int32_t derating_object = 27;
-}  // namespace delay_generic
-
 // The inertial delay in ticks, from the generics as they stand now; never negative. Without a
 // tick length there is no delay to compute.
+template <class Sheet>
 inline std::int64_t corner_delay(const instance_record* instance) {
+  using generic = typename Sheet::generic;
   if (quel_mintr == 0) return 0;
   generic_record* const* g = instance->generics;
   const std::int64_t ticks_per_second = 1000000000000000LL / quel_mintr;
-  const double t1 = static_cast<double>(ticks(
-      std::floor(static_cast<double>(ticks_per_second) * g[delay_generic::base]->value.real)));
-  const double factor = corner_element(g[delay_generic::factors]->value.array,
-                                       g[delay_generic::corner]->value.integer);
+  const double t1 = static_cast<double>(
+      ticks(std::floor(static_cast<double>(ticks_per_second) * g[generic::delay]->value.real)));
+  const double factor =
+      corner_element(g[generic::factors]->value.array, g[generic::corner]->value.integer);
   const double t2 = static_cast<double>(ticks(std::floor(t1 * factor)));
-  const double derating = g[delay_generic::derating]->value.real;
+  const double derating = g[generic::derating]->value.real;
   return std::max<std::int64_t>(ticks(std::floor(t2 * (1.0 + (derating - 27.0) * 0.0029))), 0);
 }
 
@@ -103,7 +90,6 @@ inline void schedule(process_record* process, std::int32_t value, std::int64_t d
 }
 
 struct cell_defaults {
-  static constexpr bool delayed = false;
   static constexpr bool custom_run = false;
   static void run(process_record*) {}
 };
@@ -113,16 +99,17 @@ struct logic_cell {
   static inline void* rg;
   static inline declared_tables tab_func__9;  // corner lookup of the delayed cells
 
-  static constexpr std::int32_t process_count =
-      static_cast<std::int32_t>(std::size(Cell::processes));
+  static constexpr std::int32_t process_count = static_cast<std::int32_t>(Cell::processes.size());
+  static constexpr bool delayed = Cell::generic_count > 0;
 
   template <std::int32_t index>
   static void run(process_record* process) {
     if constexpr (Cell::custom_run) {
       Cell::run(process);
     } else {
-      const std::int64_t delay = Cell::delayed ? corner_delay(process->instance) : 0;
-      schedule(process, Cell::value(index, process), delay, Cell::delayed);
+      std::int64_t delay = 0;
+      if constexpr (delayed) delay = corner_delay<Cell>(process->instance);
+      schedule(process, Cell::value(index, process), delay, delayed);
       sqs_desactivate_process(process);
     }
   }
@@ -131,19 +118,19 @@ struct logic_cell {
 
   static void set_up(instance_record* instance) {
     allocate_rg(rg);
-    if constexpr (Cell::delayed) {
+    if constexpr (delayed) {
+      using generic = typename Cell::generic;
       inc_range_table_size(1);
       cache_declared_tables(instance, 9, tab_func__9);
       // Two more slots, and at least up to the derating slot; the count stays as it is.
       const auto count = static_cast<std::size_t>(std::max(instance->generic_count, 0));
-      const auto slots = std::max(count + 2, static_cast<std::size_t>(delay_generic::derating) + 1);
+      const auto slots = std::max(count + 2, static_cast<std::size_t>(generic::derating) + 1);
       instance->generics =
           static_cast<generic_record**>(vams_realloc(instance->generics, slots * sizeof(void*)));
       std::fill(instance->generics + count, instance->generics + slots, nullptr);
       const auto* derating =
           static_cast<const context_record*>(declared_unit(instance, 2)->context);
-      instance->generics[delay_generic::derating] =
-          derating->objects[delay_generic::derating_object];
+      instance->generics[generic::derating] = derating->objects[Cell::derating_object];
     }
   }
 
@@ -168,14 +155,18 @@ struct logic_cell {
     }
   }
 
-  // The delayed cells' one computed default: the corner index (generic 6).
+  // The delayed cells' one computed default: the corner index.
   static void usr_eval(std::int32_t request, void* result, range_record** range_out) {
     const instance_record* u = begin_request();
-    if (request == 1) corner_request(u, 9, tab_func__9, process_corner_name, result, range_out);
+    if constexpr (delayed) {
+      if (request == Cell::request::corner) {
+        corner_request(u, 9, tab_func__9, process_corner_name, result, range_out);
+      }
+    }
   }
 
   static constexpr elab_funcs_table exports{
-      &elab_desent, Cell::delayed ? &usr_eval : nullptr, nullptr, nullptr, nullptr, nullptr};
+      &elab_desent, delayed ? &usr_eval : nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 
 }  // namespace zeb

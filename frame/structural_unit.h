@@ -5,7 +5,7 @@
 
 namespace zeb {
 
-// Unit provides: flagged_pins (positions), and is_package (no check phase).
+// Unit is a layout sheet (frame/layout.h) with ports, and is_package (no check phase).
 template <class Unit>
 struct structural_unit {
   static inline void* rg;
@@ -15,7 +15,7 @@ struct structural_unit {
     if (phase == setup_phase) {
       allocate_rg(rg);
     } else if (phase == check_phase && !Unit::is_package) {
-      flag_pins(instance, Unit::flagged_pins);
+      flag_pins(instance, layout::no_contribution_pins<Unit::ports>());
       store_state_count(instance, 0);
     }
   }

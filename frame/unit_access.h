@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "frame/layout.h"
 #include "frame/records.h"
 
 namespace zeb {
@@ -33,17 +34,8 @@ inline pin_record* pin(const instance_record* u, std::int32_t n) {
   return u->pins[n - 1];
 }
 
-// Jacobian row and column kinds.
-inline constexpr std::int32_t kind_pin = 80;    // 'P'
-inline constexpr std::int32_t kind_state = 83;  // 'S'
-
-struct jacobian_location {
-  std::int32_t row_kind, row, column_kind, column;
-};
-
-// A derivative quantity: d(V(plus) - V(minus))/dt; minus 0 when there is none.
-struct derivative_quantity {
-  std::int32_t quantity, plus, minus;
-};
+using layout::jacobian_location;
+using layout::kind_pin;
+using layout::kind_state;
 
 }  // namespace zeb

@@ -1,5 +1,6 @@
 #include "tests/analog/test_units.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 
@@ -82,18 +83,25 @@ struct Wrap {
   static constexpr ams_each_iter_table iter{&Model::iterate, &Model::iterate_ac, nullptr};
   static constexpr elab_funcs_table table{&elab_desent, nullptr, nullptr, nullptr, &tavo, &iter};
 
+  static constexpr std::array<host::PortInfo, 2> ports{
+      {{"p", host::PortMode::terminal}, {"n", host::PortMode::terminal}}};
+  static constexpr std::array<host::QuantityBinding, 3> quantities{
+      {{0, host::QuantityKind::across, 1, 2},
+       {1, host::QuantityKind::through, 1, 2},
+       {2, host::QuantityKind::derivative, 1, 2}}};
+
   static TestUnit make(std::string_view name, std::int32_t generics) {
-    using enum host::QuantityKind;
     host::CatalogEntry entry{
         name,
         host::UnitKind::analog,
         host::slot::elab_desent | host::slot::ams_elab_tavo | host::slot::ams_each_iter,
-        {{"p", host::PortMode::terminal}, {"n", host::PortMode::terminal}},
+        ports,
         generics,
-        {{across, 1, 2}, {through, 1, 2}, {derivative, 1, 2}},
+        quantities,
         {},
         0,
-        "test unit"};
+        "test unit",
+        {}};
     return {entry, host::Plugin{std::string(name), {}, &table}};
   }
 };

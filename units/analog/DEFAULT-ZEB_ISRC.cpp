@@ -6,6 +6,7 @@
 
 #include "frame/analog_unit.h"
 #include "runtime/ac_functions.h"
+#include "units/layout/current_source.h"
 
 namespace {
 
@@ -13,30 +14,22 @@ using namespace zeb;
 
 constexpr double half_pi = 1.5707963267948966;
 
-// Pins 1, 2; quantity 0 across V, 1 through I, 2 Vk, 3 Ieven, 4 Iodd, 5 Vabs (explicit);
-// generics: 1 the voltage scale Vsc, 2 the current scale Isc.
-struct soft_limited_source : analog_defaults {
-  static constexpr std::int32_t pin_count = 2;
-  static constexpr positions<1> across{0};
-  static constexpr positions<1> through{1};
-  static constexpr positions<0> implicit_states{};
-  // Registration order is the evaluation order.
-  static constexpr positions<5> explicit_quantities{2, 5, 3, 4, 1};
-
-  static double Vsc(const instance_record* u) { return g(u, 1); }
-  static double Isc(const instance_record* u) { return g(u, 2); }
+// Explicit quantities in registration order, which is the evaluation order.
+struct soft_limited_source : analog_defaults, layout::current_source_sheet {
+  static double Vsc(const instance_record* u) { return g(u, generic::voltage_scale); }
+  static double Isc(const instance_record* u) { return g(u, generic::current_scale); }
 
   // ((atan(3 x / Vk) * Isc) / (pi/2)) / 2
   static double arctangent_term(double x, double Vk, double isc) {
     return real_div_f(real_div_f(std::atan(real_div_f(3.0 * x, Vk)) * isc, half_pi), 2.0);
   }
   static void explicit_values(instance_record* u) {
-    const double V = q(u, 0);
-    const double Vk = q(u, 2) = Vsc(u);
-    const double Vabs = q(u, 5) = std::fabs(V);
-    const double Ieven = q(u, 3) = arctangent_term(Vabs, Vk, Isc(u));
-    const double Iodd = q(u, 4) = arctangent_term(V, Vk, Isc(u));
-    q(u, 1) = real_div_f(Ieven + Iodd, 2.0);
+    const double V = q(u, quantity::voltage);
+    const double Vk = q(u, quantity::knee) = Vsc(u);
+    const double Vabs = q(u, quantity::magnitude) = std::fabs(V);
+    const double Ieven = q(u, quantity::even_current) = arctangent_term(Vabs, Vk, Isc(u));
+    const double Iodd = q(u, quantity::odd_current) = arctangent_term(V, Vk, Isc(u));
+    q(u, quantity::current) = real_div_f(Ieven + Iodd, 2.0);
   }
 
   static ac_value ac_arctangent_term(ac_value x, ac_value Vk, double isc) {
@@ -44,24 +37,18 @@ struct soft_limited_source : analog_defaults {
         ac_real_div(real_ac_mul(isc, ac_atan(ac_div(real_ac_mul(3.0, x), Vk))), half_pi), 2.0);
   }
   static void ac_explicit_values(instance_record* u) {
-    const ac_value V = qc(u, 0);
-    const ac_value Vk = qc(u, 2) = real2complex(Vsc(u));
-    const ac_value Vabs = qc(u, 5) = ac_abs(V);
-    const ac_value Ieven = qc(u, 3) = ac_arctangent_term(Vabs, Vk, Isc(u));
-    const ac_value Iodd = qc(u, 4) = ac_arctangent_term(V, Vk, Isc(u));
-    qc(u, 1) = ac_real_div(ac_add(Ieven, Iodd), 2.0);
+    const ac_value V = qc(u, quantity::voltage);
+    const ac_value Vk = qc(u, quantity::knee) = real2complex(Vsc(u));
+    const ac_value Vabs = qc(u, quantity::magnitude) = ac_abs(V);
+    const ac_value Ieven = qc(u, quantity::even_current) = ac_arctangent_term(Vabs, Vk, Isc(u));
+    const ac_value Iodd = qc(u, quantity::odd_current) = ac_arctangent_term(V, Vk, Isc(u));
+    qc(u, quantity::current) = ac_real_div(ac_add(Ieven, Iodd), 2.0);
   }
-
-  static constexpr std::array<jacobian_location, 4> jacobian{{
-      {kind_pin, 1, kind_pin, 1},
-      {kind_pin, 1, kind_pin, 2},
-      {kind_pin, 2, kind_pin, 1},
-      {kind_pin, 2, kind_pin, 2},
-  }};
 
   // dI/dV with the sign term s and the odd slope c (3 at the plus column, -3 at the minus).
   static double slope(const instance_record* u, double c) {
-    const double V = q(u, 0), Vabs = q(u, 5), Vk = q(u, 2), isc = Isc(u);
+    const double V = q(u, quantity::voltage), Vabs = q(u, quantity::magnitude),
+                 Vk = q(u, quantity::knee), isc = Isc(u);
     const double ta = real_div_f(3.0 * Vabs, Vk);
     const double A = real_div_f(1.0, 1.0 + real_div_f(3.0 * Vabs, Vk) * ta);
     const double sign = V > 0.0 ? 3.0 : (V == 0.0 ? 0.0 : -3.0);
@@ -72,13 +59,13 @@ struct soft_limited_source : analog_defaults {
     const double Do = real_div_f(real_div_f(real_div_f(c, Vk) * M * isc, half_pi), 2.0);
     return real_div_f(Do + De, 2.0);
   }
-  static double jacobian_value(const instance_record* u, std::int32_t location) {
-    switch (location) {
-      case 1:
+  static double jacobian_value(const instance_record* u, std::int32_t l) {
+    switch (l) {
+      case location::plus_plus:
         return slope(u, 3.0);
-      case 2:
+      case location::plus_minus:
         return slope(u, -3.0);
-      case 3:
+      case location::minus_plus:
         return -slope(u, 3.0);
       default:
         return -slope(u, -3.0);
@@ -86,7 +73,8 @@ struct soft_limited_source : analog_defaults {
   }
 
   static ac_value ac_slope(const instance_record* u, double sign_factor, double c) {
-    const ac_value V = qc(u, 0), Vabs = qc(u, 5), Vk = qc(u, 2);
+    const ac_value V = qc(u, quantity::voltage), Vabs = qc(u, quantity::magnitude),
+                   Vk = qc(u, quantity::knee);
     const double isc = Isc(u);
     const ac_value Ta = ac_div(real_ac_mul(3.0, Vabs), Vk);
     const ac_value Ac = real_ac_div(1.0, real_ac_add(1.0, ac_mul(Ta, Ta)));
@@ -99,13 +87,13 @@ struct soft_limited_source : analog_defaults {
         ac_real_div(ac_real_div(real_ac_mul(isc, ac_mul(Mc, real_ac_div(c, Vk))), half_pi), 2.0);
     return ac_real_div(ac_add(De, Do), 2.0);
   }
-  static ac_value ac_jacobian_value(const instance_record* u, std::int32_t location) {
-    switch (location) {
-      case 1:
+  static ac_value ac_jacobian_value(const instance_record* u, std::int32_t l) {
+    switch (l) {
+      case location::plus_plus:
         return ac_slope(u, 1.0, 3.0);
-      case 2:
+      case location::plus_minus:
         return ac_slope(u, -1.0, -3.0);
-      case 3:
+      case location::minus_plus:
         return ac_minus(ac_slope(u, 1.0, 3.0));
       default:
         return ac_minus(ac_slope(u, -1.0, -3.0));

@@ -1,4 +1,4 @@
-// LEVEL_0-ZEB_RES_2P: linear resistor, resistance at generic 18.
+// LEVEL_0-ZEB_RES_2P: linear resistor.
 #include "units/analog/resistor.h"
 
-ZEB_ELAB_FUNCS(zeb::analog_unit<zeb::units::linear_resistor<18>>::exports);
+ZEB_ELAB_FUNCS(zeb::analog_unit<zeb::units::linear_resistor<zeb::layout::resistor_sheet>>::exports);

@@ -3,50 +3,41 @@
 
 #include "frame/analog_unit.h"
 #include "runtime/ac_functions.h"
+#include "units/layout/resistor.h"
 
 namespace zeb::units {
 
-// Pins 1, 2; quantity 0 across V, quantity 1 through I (implicit state 1); R at r_generic.
-template <std::int32_t r_generic>
-struct linear_resistor : analog_defaults {
-  static constexpr std::int32_t pin_count = 2;
-  static constexpr positions<1> across{0};
-  static constexpr positions<1> through{1};
-  static constexpr positions<1> implicit_states{1};
-  static constexpr positions<0> explicit_quantities{};
+// V and I between the pins, I the implicit state; the sheet says where R lies.
+template <class Sheet>
+struct linear_resistor : analog_defaults, Sheet {
+  using quantity = typename Sheet::quantity;
+  using location = typename Sheet::location;
 
-  static double V(const instance_record* u) { return q(u, 0); }
-  static double I(const instance_record* u) { return q(u, 1); }
-  static double R(const instance_record* u) { return g(u, r_generic); }
+  static double V(const instance_record* u) { return q(u, quantity::voltage); }
+  static double I(const instance_record* u) { return q(u, quantity::current); }
+  static double R(const instance_record* u) { return g(u, Sheet::generic::resistance); }
 
   static double residual(const instance_record* u, std::int32_t) { return V(u) - R(u) * I(u); }
   static ac_value ac_residual(const instance_record* u, std::int32_t) {
-    return ac_sub(qc(u, 0), real_ac_mul(R(u), qc(u, 1)));
+    return ac_sub(qc(u, quantity::voltage), real_ac_mul(R(u), qc(u, quantity::current)));
   }
 
-  static constexpr std::array<jacobian_location, 5> jacobian{{
-      {kind_pin, 1, kind_state, 1},
-      {kind_pin, 2, kind_state, 1},
-      {kind_state, 1, kind_pin, 1},
-      {kind_state, 1, kind_pin, 2},
-      {kind_state, 1, kind_state, 1},
-  }};
-  static double jacobian_value(const instance_record* u, std::int32_t location) {
-    switch (location) {
-      case 1:
+  static double jacobian_value(const instance_record* u, std::int32_t l) {
+    switch (l) {
+      case location::plus_state:
         return 1.0;
-      case 2:
+      case location::minus_state:
         return -1.0;
-      case 3:
+      case location::state_plus:
         return 1.0;
-      case 4:
+      case location::state_minus:
         return -1.0;
       default:
         return -R(u);
     }
   }
-  static ac_value ac_jacobian_value(const instance_record* u, std::int32_t location) {
-    return real2complex(jacobian_value(u, location));
+  static ac_value ac_jacobian_value(const instance_record* u, std::int32_t l) {
+    return real2complex(jacobian_value(u, l));
   }
 };
 

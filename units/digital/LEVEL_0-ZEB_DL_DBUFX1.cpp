@@ -1,12 +1,12 @@
 // LEVEL_0-ZEB_DL_DBUFX1: buffer with a true and an inverted output, zero delay.
 #include "frame/logic_cell.h"
+#include "units/layout/logic_cells.h"
 
 namespace {
 
 using namespace zeb::logic;
 
-struct cell : zeb::cell_defaults {
-  static constexpr zeb::process_port_map processes[] = {{1, 1, {0}}, {2, 1, {0}}};
+struct cell : zeb::cell_defaults, zeb::layout::buffer_pair_sheet {
   static constexpr std::int32_t dblines[] = {293, 294};
 
   static std::int32_t value([[maybe_unused]] std::int32_t process, const process_record* p) {

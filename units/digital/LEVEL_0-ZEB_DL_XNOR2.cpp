@@ -1,12 +1,12 @@
 // LEVEL_0-ZEB_DL_XNOR2: exclusive NOR, zero delay.
 #include "frame/logic_cell.h"
+#include "units/layout/logic_cells.h"
 
 namespace {
 
 using namespace zeb::logic;
 
-struct cell : zeb::cell_defaults {
-  static constexpr zeb::process_port_map processes[] = {{2, 2, {0, 1}}};
+struct cell : zeb::cell_defaults, zeb::layout::gate_sheet<2> {
   static constexpr std::int32_t dblines[] = {738};
 
   static std::int32_t value([[maybe_unused]] std::int32_t process, const process_record* p) {

@@ -1,14 +1,13 @@
 // LEVEL_2-ZEB_DL_AOI21: AND-OR-invert with corner-dependent delay.
 #include "frame/logic_cell.h"
+#include "units/layout/logic_cells.h"
 
 namespace {
 
 using namespace zeb::logic;
 
-struct cell : zeb::cell_defaults {
-  static constexpr zeb::process_port_map processes[] = {{3, 3, {0, 1, 2}}};
+struct cell : zeb::cell_defaults, zeb::layout::delayed_sheet<zeb::layout::gate_sheet<3>> {
   static constexpr std::int32_t dblines[] = {184};
-  static constexpr bool delayed = true;
   static std::int32_t value([[maybe_unused]] std::int32_t process, const process_record* p) {
     return not_(or_(and_(port(p, 0), port(p, 1)), port(p, 2)));
   }

@@ -1,14 +1,13 @@
 // LEVEL_2-ZEB_DL_BUFX2: buffer with corner-dependent delay.
 #include "frame/logic_cell.h"
+#include "units/layout/logic_cells.h"
 
 namespace {
 
 using namespace zeb::logic;
 
-struct cell : zeb::cell_defaults {
-  static constexpr zeb::process_port_map processes[] = {{1, 1, {0}}};
+struct cell : zeb::cell_defaults, zeb::layout::delayed_sheet<zeb::layout::gate_sheet<1>> {
   static constexpr std::int32_t dblines[] = {253};
-  static constexpr bool delayed = true;
   static std::int32_t value([[maybe_unused]] std::int32_t process, const process_record* p) {
     return port(p, 0);
   }

@@ -1,14 +1,13 @@
 // LEVEL_2-ZEB_DL_XNOR2: exclusive NOR with corner-dependent delay.
 #include "frame/logic_cell.h"
+#include "units/layout/logic_cells.h"
 
 namespace {
 
 using namespace zeb::logic;
 
-struct cell : zeb::cell_defaults {
-  static constexpr zeb::process_port_map processes[] = {{2, 2, {0, 1}}};
+struct cell : zeb::cell_defaults, zeb::layout::delayed_sheet<zeb::layout::gate_sheet<2>> {
   static constexpr std::int32_t dblines[] = {733};
-  static constexpr bool delayed = true;
   static std::int32_t value([[maybe_unused]] std::int32_t process, const process_record* p) {
     return not_(xor_(port(p, 0), port(p, 1)));
   }

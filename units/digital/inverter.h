@@ -2,12 +2,12 @@
 #pragma once
 
 #include "frame/logic_cell.h"
+#include "units/layout/logic_cells.h"
 
 namespace zeb::cells {
 
 template <std::int32_t line>
-struct inverter : cell_defaults {
-  static constexpr process_port_map processes[] = {{1, 1, {0}}};
+struct inverter : cell_defaults, zeb::layout::gate_sheet<1> {
   static constexpr std::int32_t dblines[] = {line};
 
   static std::int32_t value(std::int32_t, const process_record* p) {

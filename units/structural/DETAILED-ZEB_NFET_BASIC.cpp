@@ -1,4 +1,5 @@
 // DETAILED-ZEB_NFET_BASIC: structural unit.
-#include "units/structural/groups.h"
+#include "frame/structural_unit.h"
+#include "units/layout/structural.h"
 
-ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::structural::fet>::exports);
+ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::layout::fet_sheet>::exports);

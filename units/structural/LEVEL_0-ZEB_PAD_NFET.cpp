@@ -1,4 +1,5 @@
 // LEVEL_0-ZEB_PAD_NFET: structural unit.
-#include "units/structural/groups.h"
+#include "frame/structural_unit.h"
+#include "units/layout/structural.h"
 
-ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::structural::pad>::exports);
+ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::layout::pad_sheet>::exports);

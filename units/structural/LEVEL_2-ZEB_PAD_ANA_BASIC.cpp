@@ -1,4 +1,5 @@
 // LEVEL_2-ZEB_PAD_ANA_BASIC: structural unit.
-#include "units/structural/groups.h"
+#include "frame/structural_unit.h"
+#include "units/layout/structural.h"
 
-ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::structural::analog_pad>::exports);
+ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::layout::analog_pad_sheet>::exports);

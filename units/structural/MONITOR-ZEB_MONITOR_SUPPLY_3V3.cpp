@@ -1,4 +1,5 @@
 // MONITOR-ZEB_MONITOR_SUPPLY_3V3: structural unit.
-#include "units/structural/groups.h"
+#include "frame/structural_unit.h"
+#include "units/layout/structural.h"
 
-ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::structural::monitor>::exports);
+ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::layout::monitor_sheet>::exports);

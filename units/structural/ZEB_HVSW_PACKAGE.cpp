@@ -1,4 +1,5 @@
 // ZEB_HVSW_PACKAGE: structural unit.
-#include "units/structural/groups.h"
+#include "frame/structural_unit.h"
+#include "units/layout/structural.h"
 
-ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::structural::package>::exports);
+ZEB_ELAB_FUNCS(zeb::structural_unit<zeb::layout::package_sheet>::exports);
