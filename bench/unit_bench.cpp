@@ -112,7 +112,7 @@ struct AnalogRig {
       } else {
         std::vector<double> history(x.size(), 0.0);
         system.set_integration(bench_alpha, history);
-        system.load(x, LoadPoint{true, 1e-6});
+        system.load(x, LoadPoint::at(1e-6));
       }
     }
 #endif

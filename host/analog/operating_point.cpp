@@ -149,9 +149,11 @@ std::string describe(const DcReport& report) {
   return text + ", " + std::to_string(report.iterations) + " Newton iterations";
 }
 
-DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
-                  const DcOptions& options) {
-  system.clear_integration();
+namespace {
+
+// Tries plain Newton, limited Newton and the continuations in turn from x.
+DcReport solve_attempts(System& system, std::span<double> x, const LoadPoint& point,
+                        const DcOptions& options) {
   const std::vector<double> start(x.begin(), x.end());
   DcReport report;
   // Runs one attempt from the starting point; notes it in the report and the log.
@@ -225,6 +227,29 @@ DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
   }
   if (!aids.empty()) aids += " failed too)";
   throw AnalysisError(system.context() + ": " + outcome.explain(system) + aids);
+}
+
+}  // namespace
+
+DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
+                  const DcOptions& options) {
+  system.clear_integration();
+  if (options.nodeset.empty() && options.fixed.empty()) {
+    return solve_attempts(system, x, point, options);
+  }
+  // The given voltages start the solution and hold their nodes; the nodeset is then released
+  // and the solution found again from there.
+  std::vector<NodeValue> held(options.fixed);
+  held.insert(held.end(), options.nodeset.begin(), options.nodeset.end());
+  for (const NodeValue& node : held) x[static_cast<std::size_t>(node.unknown)] = node.value;
+  LoadPoint holding = point;
+  holding.held = held;
+  DcReport report = solve_attempts(system, x, holding, options);
+  if (options.nodeset.empty()) return report;
+  holding.held = options.fixed;
+  const DcReport released = solve_attempts(system, x, holding, options);
+  report.iterations += released.iterations;
+  return report;
 }
 
 Solution operating_point(Circuit& circuit, const DcOptions& options) {

@@ -24,6 +24,11 @@ struct DcOptions {
   // The node conductance below which gmin stepping and pseudo-transient continuation go on
   // without it (SPICE's gmin).
   double gmin = 1e-12;
+  // Node voltages to start from, held while a first solution is found and then released
+  // (.nodeset).
+  std::vector<NodeValue> nodeset;
+  // Node voltages held through the whole solution (.ic at the start of a transient).
+  std::vector<NodeValue> fixed;
   // When set, told of every attempt: "gmin stepping failed in 12 steps, 340 Newton iterations".
   std::function<void(const std::string&)> log;
 };

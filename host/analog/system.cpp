@@ -313,6 +313,11 @@ void System::load(std::span<double> x, const LoadPoint& point) {
           point.gmin * (x[n] - (point.gmin_anchor != nullptr ? point.gmin_anchor[n] : 0.0));
     }
   }
+  for (const NodeValue& node : point.held) {
+    j[gmin_slots_[static_cast<std::size_t>(node.unknown)]] += hold_conductance;
+    residual_[static_cast<std::size_t>(node.unknown)] +=
+        hold_conductance * (x[static_cast<std::size_t>(node.unknown)] - node.value);
+  }
   for (auto& unit : units_) {
     try {
       unit->load(x.data(), residual_, j);

@@ -30,7 +30,24 @@ struct Source;
 enum class UnknownKind { node, state, branch };
 
 // How the sources are evaluated, and the helpers of DC convergence.
+// A node voltage given by the user (.nodeset, .ic).
+struct NodeValue {
+  std::int32_t unknown;  // a node's unknown
+  double value;
+};
+
+// The conductance that holds a node at a given voltage while a DC solution is sought: large
+// against the circuit's, so that a unit's milliampere moves the node by picovolts.
+inline constexpr double hold_conductance = 1e9;
+
 struct LoadPoint {
+  // At time t with the sources at their time functions.
+  static LoadPoint at(double t) {
+    LoadPoint point;
+    point.transient = true;
+    point.time = t;
+    return point;
+  }
   bool transient = false;  // sources at their time function, else at their DC value
   double time = 0.0;
   double source_scale = 1.0;  // source stepping
@@ -38,6 +55,8 @@ struct LoadPoint {
   // When set, the gmin conductances pull each node to this voltage instead of the reference:
   // a capacitance on every node over one backward-Euler step from these voltages.
   const double* gmin_anchor = nullptr;
+  // Nodes held at these voltages through hold_conductance.
+  std::span<const NodeValue> held;
 };
 
 class System {

@@ -34,6 +34,10 @@ struct TransientOptions {
   Method method = Method::trapezoidal;
   std::int32_t max_newton_iterations = 20;
   DcOptions dc;  // the operating point at t = 0
+  // Node voltages at t = 0 (.ic): held in the operating point, or, with uic, the starting
+  // point itself, every other unknown 0 and no operating point solved.
+  std::vector<NodeValue> initial;
+  bool uic = false;
 };
 
 // How often a converged point is solved again because the switching states it was evaluated

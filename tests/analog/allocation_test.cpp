@@ -133,7 +133,7 @@ TEST_F(AllocationTest, TransientLoadsAndAcSolutionsAllocateNothing) {
   std::vector<double> history(x.size(), -1e3);
   system.set_integration(1e6, history);
   const Counts transient = count([&] {
-    for (int k = 0; k < 1000; ++k) system.load(x, LoadPoint{true, 1e-6});
+    for (int k = 0; k < 1000; ++k) system.load(x, LoadPoint::at(1e-6));
   });
   system.clear_integration();
   EXPECT_EQ(transient.heap, 0);
