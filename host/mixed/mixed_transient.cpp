@@ -4,7 +4,6 @@
 
 #include "frame/host_services.h"
 #include "host/analog/analysis_error.h"
-#include "host/kernel.h"
 #include "host/mixed/above_signals.h"
 
 namespace host::mixed {
@@ -41,7 +40,7 @@ class CrossingSearch final : public analog::StepObserver {
   bool accept(double time, std::span<const double>) override {
     const bool switched = aboves_.accept_step(from_, time, origin_);
     from_ = time;
-    logic_.run_until(origin_ + ticks(time));
+    logic_.run_until(origin_ + ticks(time, logic_.tick_length()));
     return switched;
   }
 
@@ -76,8 +75,8 @@ analog::Solution settled(AboveSignals& aboves, const Solve& solve, const std::st
 
 }  // namespace
 
-double crossing_tolerance(const analog::TransientOptions& options) {
-  return std::max(4.0 * smallest_step(options), static_cast<double>(quel_mintr) * 1e-15);
+double crossing_tolerance(const analog::TransientOptions& options, std::int64_t tick_fs) {
+  return std::max(4.0 * smallest_step(options), static_cast<double>(tick_fs) * 1e-15);
 }
 
 void declare_above_signals(analog::Circuit& circuit, event::LogicSimulation& logic) {
@@ -88,9 +87,9 @@ analog::TransientResult transient(analog::Circuit& circuit, event::LogicSimulati
                                   const analog::TransientOptions& options) {
   AboveSignals aboves(circuit);
   aboves.connect(logic);
-  CrossingSearch search(aboves, logic, crossing_tolerance(options));
+  CrossingSearch search(aboves, logic, crossing_tolerance(options, logic.tick_length()));
   analog::TransientResult result = analog::transient(circuit, options, &search);
-  logic.run_until(search.origin() + ticks(options.stop));
+  logic.run_until(search.origin() + ticks(options.stop, logic.tick_length()));
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -14,9 +15,9 @@
 #include "host/design.h"
 #include "host/event/logic_simulation.h"
 #include "host/generics.h"
-#include "host/kernel.h"
 #include "host/loader.h"
 #include "host/mixed/mixed_transient.h"
+#include "host/simulation.h"
 #include "host/trace.h"
 
 namespace host::netlist {
@@ -32,11 +33,17 @@ struct Probe {
   std::int32_t unknown;
 };
 
-// One design built from the netlist, in the kernel's one slot.
+// One design built from the netlist, in a simulation context of its own.
 class Build {
  public:
-  Build(const Netlist& netlist, Loader& loader)
-      : netlist_(netlist), design_(loader), circuit_(design_), logic_(design_) {
+  // `prepare` sets up the run's trace before anything is elaborated.
+  Build(const Netlist& netlist, Loader& loader, const Settings& settings,
+        const std::function<void(Simulation&)>& prepare)
+      : netlist_(netlist),
+        simulation_(loader, settings),
+        circuit_(simulation_.design()),
+        logic_(simulation_) {
+    prepare(simulation_);
     const double fs = std::round(netlist.tick * 1e15);
     mixed_ = analog() && (digital() || has_above_signals());
     if (digital() || mixed_) {
@@ -58,7 +65,8 @@ class Build {
 
   analog::Circuit& circuit() { return circuit_; }
   event::LogicSimulation& logic() { return logic_; }
-  Design& design() { return design_; }
+  Design& design() { return simulation_.design(); }
+  Simulation& simulation() { return simulation_; }
   bool analog() const { return !netlist_.sources.empty() || netlist_.has_analog_units(); }
   bool digital() const { return netlist_.has_logic_cells(); }
   // Analog and digital together, or units with above signals: the mixed-signal analyses.
@@ -192,7 +200,7 @@ class Build {
   }
 
   const Netlist& netlist_;
-  Design design_;
+  Simulation simulation_;
   analog::Circuit circuit_;
   event::LogicSimulation logic_;
   std::map<std::string, event::SignalId> signals_;
@@ -288,46 +296,44 @@ class Runner {
     if (settings_.progress) settings_.progress(name, fraction);
   }
 
-  void prepare_kernel(std::int32_t corner, std::int32_t run) {
-    Kernel& k = kernel();
-    k.reset();
-    k.settings.corner = corner;
-    k.settings.temperature = netlist_.temperature;
-    k.settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_.tick * 1e15));
-    k.settings.spread = netlist_.mc_runs > 0;
-    k.settings.spread_random.seed(netlist_.mc_seed + static_cast<std::uint64_t>(run) - 1);
-    k.trace.clear();
-    k.trace.enable(!settings_.trace.empty());
+  Settings run_settings(std::int32_t corner, std::int32_t run) const {
+    Settings settings;
+    settings.corner = corner;
+    settings.temperature = netlist_.temperature;
+    settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_.tick * 1e15));
+    settings.spread = netlist_.mc_runs > 0;
+    settings.spread_random.seed(netlist_.mc_seed + static_cast<std::uint64_t>(run) - 1);
+    return settings;
+  }
+
+  void prepare_trace(Simulation& simulation) const {
+    Trace& trace = simulation.state().trace;
+    trace.enable(!settings_.trace.empty());
     if (!settings_.trace.empty()) {
-      k.trace.select([this] { return traced(); },
-                     [this](const std::string& call) {
-                       if (settings_.trace_out != nullptr)
-                         *settings_.trace_out << "trace: " << call << '\n';
-                     });
-    } else {
-      k.trace.select(nullptr, nullptr);
+      trace.select([this, &simulation] { return traced(simulation); },
+                   [this](const std::string& call) {
+                     if (settings_.trace_out != nullptr)
+                       *settings_.trace_out << "trace: " << call << '\n';
+                   });
     }
   }
 
   // Whether the call being made comes from a traced instance: the one whose process runs, or
   // the current object of elaboration and analog evaluation.
-  bool traced() const {
-    const Kernel& k = kernel();
-    if (const std::string* running = k.events.running_instance()) {
+  bool traced(const Simulation& simulation) const {
+    if (const std::string* running = simulation.events().running_instance()) {
       return settings_.trace.count(*running) != 0;
     }
-    if (k.current_object < 0 || static_cast<std::size_t>(k.current_object) >= k.objects.size()) {
-      return false;
-    }
-    return settings_.trace.count(
-               k.names.of(k.objects[static_cast<std::size_t>(k.current_object)])) != 0;
+    const DesignState& state = simulation.state();
+    const instance_record* current = state.current();
+    return current != nullptr && settings_.trace.count(state.names.of(current)) != 0;
   }
 
   void run_one(const Analysis& analysis, const std::string& name, std::int32_t corner,
                std::int32_t run) {
-    prepare_kernel(corner, run);
     std::optional<Build> build;
-    build.emplace(netlist_, loader_);
+    build.emplace(netlist_, loader_, run_settings(corner, run),
+                  [this](Simulation& simulation) { prepare_trace(simulation); });
 
     ResultTable table;
     table.name = name;
@@ -359,7 +365,7 @@ class Runner {
       table.failure = failure;
     }
     if (build->logic_runs()) {
-      if (const event::WaveformRecorder* recorded = kernel().events.waveforms()) {
+      if (const event::WaveformRecorder* recorded = build->simulation().events().waveforms()) {
         std::int64_t events = 0;
         for (std::size_t s = 0; s < recorded->signal_count(); ++s) {
           events +=
@@ -512,7 +518,7 @@ class Runner {
 
   // A digital run's table: a point at every time a saved signal changed, and at the end.
   void sample_logic(Build& build, ResultTable& table) {
-    const event::WaveformRecorder* recorded = kernel().events.waveforms();
+    const event::WaveformRecorder* recorded = build.simulation().events().waveforms();
     if (recorded == nullptr || !table.digital.empty()) return;
     if (!table.columns.empty()) return digital_columns(build, table);
     std::vector<std::int64_t> times{0};
