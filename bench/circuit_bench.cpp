@@ -25,8 +25,8 @@
 #include "host/analog/transient.h"
 #include "host/design.h"
 #include "host/event/logic_simulation.h"
-#include "host/kernel.h"
 #include "host/loader.h"
+#include "host/simulation.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ void build(host::analog::Circuit& circuit, const std::string& analysis, std::int
 
 int analog(const std::string& analysis, std::int32_t n, const std::string& data, bool spice) {
   host::Loader loader(ZEB_PLUGIN_DIR);
-  host::Design design(loader);
-  host::analog::Circuit circuit(design);
+  host::Simulation simulation(loader);
+  host::analog::Circuit circuit(simulation.design());
   auto start = Clock::now();
   build(circuit, analysis, n);
   if (spice) {
@@ -119,31 +119,30 @@ int logic(const std::string& kind, std::int32_t n, const std::string& data) {
   const test::Bench bench = zeb::bench::logic_network(kind, n);
   host::Loader loader(ZEB_PLUGIN_DIR);
   for (bool recording : {false, true}) {
-    host::kernel().reset();
-    host::Design design(loader);
-    host::event::LogicSimulation sim(design);
-    host::kernel().events.set_delta_limit(n + 100);
+    host::Simulation simulation(loader);
+    host::event::LogicSimulation sim(simulation);
+    simulation.events().set_delta_limit(n + 100);
     auto start = Clock::now();
     test::build_in_kernel(sim, bench);
     if (!recording) {
       const double elaborate = since(start);
       sim.run_until(0);
-      const std::int64_t initial_events = host::kernel().events.event_count();
+      const std::int64_t initial_events = simulation.events().event_count();
       start = Clock::now();
       const std::clock_t cpu_start = std::clock();
       sim.run_until(bench.stop);
       const double cpu = cpu_since(cpu_start), wall = since(start);
       std::printf("elaborate %.6f\nanalysis %.6f\nanalysis-cpu %.6f\nevents %lld\nstop %lld\n",
                   elaborate, wall, cpu,
-                  static_cast<long long>(host::kernel().events.event_count() - initial_events),
+                  static_cast<long long>(simulation.events().event_count() - initial_events),
                   static_cast<long long>(bench.stop * bench.tick_fs));
       continue;
     }
     sim.record_waveforms();
     sim.run_until(bench.stop);
-    const auto out = host::kernel().events.find_signal(zeb::bench::output_signal(bench));
+    const auto out = simulation.events().find_signal(zeb::bench::output_signal(bench));
     std::ofstream file(data);
-    for (const auto& change : host::kernel().events.waveforms()->changes(*out)) {
+    for (const auto& change : simulation.events().waveforms()->changes(*out)) {
       file << change.time * bench.tick_fs << ' ' << "UX01ZWLH-"[change.value] << '\n';
     }
   }

@@ -7,8 +7,8 @@
 #include "host/analog/transient.h"
 #include "host/design.h"
 #include "host/event/logic_simulation.h"
-#include "host/kernel.h"
 #include "host/loader.h"
+#include "host/simulation.h"
 
 namespace {
 
@@ -22,9 +22,8 @@ void analog(benchmark::State& state, Build build, Run run) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    host::kernel().reset();
-    auto design = std::make_unique<host::Design>(loader());
-    auto circuit = std::make_unique<host::analog::Circuit>(*design);
+    auto simulation = std::make_unique<host::Simulation>(loader());
+    auto circuit = std::make_unique<host::analog::Circuit>(simulation->design());
     build(*circuit, n);
     circuit->elaborate();
     circuit->system();
@@ -32,7 +31,7 @@ void analog(benchmark::State& state, Build build, Run run) {
     run(*circuit);
     state.PauseTiming();
     circuit.reset();
-    design.reset();
+    simulation.reset();
     state.ResumeTiming();
   }
   state.SetComplexityN(n);
@@ -60,17 +59,16 @@ void logic(benchmark::State& state, const char* kind) {
   std::int64_t events = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    host::kernel().reset();
-    auto design = std::make_unique<host::Design>(loader());
-    auto sim = std::make_unique<host::event::LogicSimulation>(*design);
-    host::kernel().events.set_delta_limit(n + 100);
+    auto simulation = std::make_unique<host::Simulation>(loader());
+    auto sim = std::make_unique<host::event::LogicSimulation>(*simulation);
+    simulation->events().set_delta_limit(n + 100);
     test::build_in_kernel(*sim, bench);
     state.ResumeTiming();
     sim->run_until(bench.stop);
     state.PauseTiming();
-    events += host::kernel().events.event_count();
+    events += simulation->events().event_count();
     sim.reset();
-    design.reset();
+    simulation.reset();
     state.ResumeTiming();
   }
   state.counters["events"] =

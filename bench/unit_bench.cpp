@@ -23,8 +23,8 @@
 #include "host/elaborate.h"
 #include "host/event/logic_simulation.h"
 #include "host/generics.h"
-#include "host/kernel.h"
 #include "host/loader.h"
+#include "host/simulation.h"
 
 #ifdef ZEB_NOOP_SERVICES
 #include "bench/noop_services.h"
@@ -47,9 +47,13 @@ host::Loader& loader() {
   return shared;
 }
 
-host::Design& design() {
-  static host::Design shared(loader());
+host::Simulation& simulation() {
+  static host::Simulation shared(loader());
   return shared;
+}
+
+host::Design& design() {
+  return simulation().design();
 }
 
 // Pin voltages at which a unit is evaluated: a conducting transistor, a biased resistor.
@@ -116,7 +120,7 @@ struct AnalogRig {
       }
     }
 #endif
-    host::kernel().current_object = instance->object_index;
+    simulation().state().current_object = instance->object_index;
   }
   void finish() {
     if constexpr (!noop) circuit->system().detach();
@@ -217,8 +221,8 @@ void straight(benchmark::State& state, const host::CatalogEntry* entry,
 
 void process_run(benchmark::State& state, const host::CatalogEntry* entry, std::size_t number) {
   // A fresh event kernel holding this cell alone, its inputs constant.
-  host::kernel().events.reset();
-  host::event::LogicSimulation sim(design());
+  simulation().events().reset();
+  host::event::LogicSimulation sim(simulation());
   std::vector<host::event::SignalId> ports;
   static int made = 0;
   ++made;
@@ -246,7 +250,7 @@ void process_run(benchmark::State& state, const host::CatalogEntry* entry, std::
       }
     }
   }
-  host::kernel().events.reset();
+  simulation().events().reset();
 }
 
 void usr_eval(benchmark::State& state, const host::CatalogEntry* entry, std::int32_t request) {
@@ -301,7 +305,6 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  host::kernel().reset();
   register_all();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -12,8 +12,8 @@
 #include "host/catalog.h"
 #include "host/design.h"
 #include "host/elaborate.h"
-#include "host/kernel.h"
 #include "host/loader.h"
+#include "host/simulation.h"
 
 namespace {
 
@@ -81,15 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const host::CatalogEntry& entry = *cells()[in.pick(cells().size())];
   const std::string unit(entry.name);
 
-  host::kernel().reset();
-  host::kernel().settings.corner = static_cast<std::int32_t>(in.integer());
-  quel_mintr = in.integer();
+  host::Settings settings;
+  settings.corner = static_cast<std::int32_t>(in.integer());
+  const std::int64_t tick = in.integer();
   double factors[3] = {in.real(), in.real(), in.real()};
   {
-    host::Design design(loader);
-    host::Instance& instance = design.add("U1", entry.name);
+    host::Simulation simulation(loader, settings);
+    host::Trace& trace = simulation.state().trace;
+    quel_mintr = tick;
+    host::Instance& instance = simulation.design().add("U1", entry.name);
     host::elaborate(instance);
-    host::kernel().trace.enable(true);
+    trace.enable(true);
 
     while (!in.empty()) {
       switch (in.pick(4)) {
@@ -121,15 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             process.record->drivers[0]->handle =
                 in.flag() ? 0 : static_cast<std::int32_t>(in.bits());
           }
-          host::kernel().trace.clear();
+          trace.clear();
           process.record->function(process.record);
-          check_run(unit, host::kernel().trace.calls());
+          check_run(unit, trace.calls());
           break;
         }
       }
     }
-    host::kernel().trace.enable(false);
   }
-  quel_mintr = 1;
   return 0;
 }

@@ -17,8 +17,8 @@
 #include "host/design.h"
 #include "host/elaborate.h"
 #include "host/generics.h"
-#include "host/kernel.h"
 #include "host/loader.h"
+#include "host/simulation.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in(data, size);
   const host::CatalogEntry& entry = *evaluated_units()[in.pick(evaluated_units().size())];
 
-  host::kernel().reset();
-  host::Settings& settings = host::kernel().settings;
-  settings.corner_answer = in.real();
-  settings.nominal_resistance = in.real();
+  host::Settings initial;
+  initial.corner_answer = in.real();
+  initial.nominal_resistance = in.real();
   {
-    host::Design design(loader);
-    host::Instance& instance = design.add("U1", entry.name);
+    host::Simulation simulation(loader, initial);
+    host::Settings& settings = simulation.state().settings;
+    host::Instance& instance = simulation.design().add("U1", entry.name);
     host::run_phase(instance, 0);
     const host::GenericInfo* corner = computed_by(entry, 1);
 
@@ -95,13 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
       unsigned char result[8] = {};
       range_record* range = nullptr;
-      host::kernel().reports.clear();
+      simulation.state().reports.clear();
       host::request_default(instance, request, result, in.flag() ? &range : nullptr);
 
       const bool outside = index < 0 || index > 2;
       const bool want_report = known && outside && selects_by_corner(entry, request);
       int index_reports = 0;
-      for (const host::Report& report : host::kernel().reports) {
+      for (const host::Report& report : simulation.state().reports) {
         if (report.code != zeb::error_index) continue;
         ++index_reports;
         if (report.arguments != std::vector<std::int64_t>{index, 0, 2}) {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "frame/declared_subprograms.h"
-#include "host/kernel.h"
+#include "host/design_state.h"
 
 namespace host {
 
@@ -17,20 +17,24 @@ Trace::string_argument text(const char* first, const range_record* range) {
   return {std::string_view(first, length > 0 ? static_cast<std::size_t>(length) : 0)};
 }
 
+DesignState& state_of(void* context) {
+  return *static_cast<DesignState*>(context);
+}
+
 double corner_lookup(const char* name, std::int32_t, std::int32_t, range_record* name_range,
-                     void*) {
-  kernel().trace.call("corner_lookup", text(name, name_range));
-  const Settings& settings = kernel().settings;
+                     void* context) {
+  state_of(context).trace.call("corner_lookup", text(name, name_range));
+  const Settings& settings = state_of(context).settings;
   return settings.corner_answer ? *settings.corner_answer : static_cast<double>(settings.corner);
 }
 
 // The value a per-corner parameter takes: the selected table element itself.
 double corner_parameter(double value, double spread, const char* name, std::int32_t, std::int32_t,
                         range_record* name_range, const char* unit, std::int32_t, std::int32_t,
-                        range_record* unit_range, std::int32_t a, std::int32_t b, void*) {
-  kernel().trace.call("corner_parameter", value, spread, text(name, name_range),
-                      text(unit, unit_range), a, b);
-  Settings& settings = kernel().settings;
+                        range_record* unit_range, std::int32_t a, std::int32_t b, void* context) {
+  state_of(context).trace.call("corner_parameter", value, spread, text(name, name_range),
+                               text(unit, unit_range), a, b);
+  Settings& settings = state_of(context).settings;
   // Monte Carlo: a normal deviation of relative sigma `spread`.
   if (settings.spread && spread > 0.0) {
     return value * (1.0 + spread * std::normal_distribution<double>()(settings.spread_random));
@@ -43,10 +47,10 @@ double corner_parameter(double value, double spread, const char* name, std::int3
 double resistance_parameter(double mean, double upper, double lower, const char* name, std::int32_t,
                             std::int32_t, range_record* name_range, const char* unit, std::int32_t,
                             std::int32_t, range_record* unit_range, std::int32_t a, std::int32_t b,
-                            void*) {
-  kernel().trace.call("resistance_parameter", mean, upper, lower, text(name, name_range),
-                      text(unit, unit_range), a, b);
-  Settings& settings = kernel().settings;
+                            void* context) {
+  state_of(context).trace.call("resistance_parameter", mean, upper, lower, text(name, name_range),
+                               text(unit, unit_range), a, b);
+  Settings& settings = state_of(context).settings;
   double deviation = mean;
   // Monte Carlo: a normal deviation around the mean, 6 sigma wide as the bounds, clipped to
   // them.
@@ -91,16 +95,18 @@ const elab_funcs_table derating_exports{};
 
 }  // namespace
 
-DeclaredUnits::DeclaredUnits(Memory& memory, double temperature) {
+DeclaredUnits::DeclaredUnits(DesignState& state) {
+  Memory& memory = state.memory;
   process_data_ = memory.make<declaration_record>();
   process_data_->exports = &process_data_exports;
+  process_data_->context = &state;
 
   derating_unit_ = memory.make<declaration_record>();
   derating_unit_->exports = &derating_exports;
   auto* context = memory.make<context_record>();
   context->objects = memory.make_array<generic_record*>(derating_object + 1);
   derating_ = memory.make<generic_record>();
-  derating_->value.real = temperature;
+  derating_->value.real = state.settings.temperature;
   context->objects[derating_object] = derating_;
   derating_unit_->context = context;
 }

@@ -5,9 +5,10 @@
 
 #include "frame/export_tables.h"
 #include "frame/records.h"
-#include "host/memory.h"
 
 namespace host {
+
+class DesignState;
 
 inline constexpr int declaration_count = 11;
 inline constexpr int derating_declaration = 2;
@@ -15,8 +16,10 @@ inline constexpr int derating_object = 27;
 
 class DeclaredUnits {
  public:
-  // Builds the declaration records in memory; temperature is the derating value.
-  DeclaredUnits(Memory& memory, double temperature);
+  // Builds the declaration records in the design's memory; its settings' temperature is the
+  // derating value. The process data's subprograms get the design state as their context
+  // argument, and answer from its settings.
+  explicit DeclaredUnits(DesignState& state);
 
   // Fills a design's declaration table (declaration_count entries).
   void bind(declaration_entry* table) const;

@@ -2,25 +2,28 @@
 
 #include <stdexcept>
 
+#include "host/design_state.h"
 #include "host/generics.h"
-#include "host/kernel.h"
+#include "host/services/event_services.h"
 
 namespace host {
 
-Design::Design(Loader& loader)
-    : loader_(loader), declared_(kernel().memory, kernel().settings.temperature) {}
-
-Design::~Design() {
-  kernel().reset();
-}
+Design::Design(DesignState& state, analog::ServiceState& analog, EventServices& events,
+               ServiceContext& services, Loader& loader)
+    : state_(state),
+      analog_(analog),
+      events_(events),
+      services_(services),
+      loader_(loader),
+      declared_(state) {}
 
 design_record* Design::design_for(const CatalogEntry& entry) {
   if (auto it = designs_.find(entry.name); it != designs_.end()) return it->second;
-  Memory& memory = kernel().memory;
+  Memory& memory = state_.memory;
   auto* design = memory.make<design_record>();
   design->declarations = memory.make_array<declaration_entry>(declaration_count);
   declared_.bind(design->declarations);
-  kernel().names.name(design, "design(" + std::string(entry.name) + ")");
+  state_.names.name(design, "design(" + std::string(entry.name) + ")");
   designs_.emplace(entry.name, design);
   return design;
 }
@@ -36,12 +39,13 @@ Instance& Design::add(std::string name, std::string_view deliverable) {
 Instance& Design::add(std::string name, const CatalogEntry& entry_data, const Plugin& plugin) {
   const CatalogEntry* entry = &entry_data;
   auto instance = std::make_unique<Instance>();
+  instance->design = this;
   instance->name = std::move(name);
   instance->entry = entry;
   instance->plugin = &plugin;
 
-  Memory& memory = kernel().memory;
-  RecordNames& names = kernel().names;
+  Memory& memory = state_.memory;
+  RecordNames& names = state_.names;
   instance_record* record = memory.make<instance_record>();
   instance->record = record;
   names.name(record, instance->name);
@@ -74,8 +78,8 @@ const Instance* Design::find(std::string_view name) const {
 }
 
 void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
-  Memory& memory = kernel().memory;
-  RecordNames& names = kernel().names;
+  Memory& memory = state_.memory;
+  RecordNames& names = state_.names;
   instance_record* record = instance.record;
 
   const std::int32_t pins = entry.pin_count();
@@ -115,8 +119,8 @@ void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
 }
 
 void Design::build_digital(Instance& instance, const CatalogEntry& entry) {
-  Memory& memory = kernel().memory;
-  RecordNames& names = kernel().names;
+  Memory& memory = state_.memory;
+  RecordNames& names = state_.names;
   const auto port_count = entry.ports.size();
   auto** ports = memory.make_array<port_record*>(port_count);
   for (std::size_t p = 0; p < port_count; ++p) {
@@ -140,7 +144,7 @@ void Design::build_digital(Instance& instance, const CatalogEntry& entry) {
     names.name(process->drivers[0], process_name + ".driver0");
     instance.processes.push_back({process, n});
   }
-  kernel().events.add_instance(instance);
+  events_.add_instance(instance);
 }
 
 }  // namespace host

@@ -1,4 +1,4 @@
-// A design: instances of deliverables with the records the kernel owns for them.
+// A design: instances of deliverables with the records the host owns for them.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,14 @@
 
 namespace host {
 
+class Design;
+class DesignState;
+class EventServices;
+class ServiceContext;
+namespace analog {
+class ServiceState;
+}
+
 // One process of a logic cell instance with its ports and its driver.
 struct Process {
   process_record* record = nullptr;
@@ -23,6 +31,7 @@ struct Process {
 };
 
 struct Instance {
+  Design* design = nullptr;  // the design it belongs to
   std::string name;
   const CatalogEntry* entry = nullptr;
   const Plugin* plugin = nullptr;
@@ -38,11 +47,12 @@ struct Instance {
   above_record* above(std::int32_t k) const { return record->aboves[k]; }
 };
 
-// Builds and owns the records of one design in the kernel; resets the kernel when it goes.
+// Builds and owns the records of one design, in the design state of its run; announces its
+// logic cells to the event kernel.
 class Design {
  public:
-  explicit Design(Loader& loader);
-  ~Design();
+  Design(DesignState& state, analog::ServiceState& analog, EventServices& events,
+         ServiceContext& services, Loader& loader);
   Design(const Design&) = delete;
   Design& operator=(const Design&) = delete;
 
@@ -57,12 +67,20 @@ class Design {
   const Instance* find(std::string_view name) const;
   Loader& loader() { return loader_; }
   const DeclaredUnits& declared() const { return declared_; }
+  // The state of its run, which the services act on.
+  DesignState& state() const { return state_; }
+  analog::ServiceState& analog() const { return analog_; }
+  ServiceContext& services() const { return services_; }
 
  private:
   design_record* design_for(const CatalogEntry& entry);
   void build_analog(Instance& instance, const CatalogEntry& entry);
   void build_digital(Instance& instance, const CatalogEntry& entry);
 
+  DesignState& state_;
+  analog::ServiceState& analog_;
+  EventServices& events_;
+  ServiceContext& services_;
   Loader& loader_;
   DeclaredUnits declared_;
   std::map<std::string_view, design_record*> designs_;

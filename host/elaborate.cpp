@@ -1,19 +1,19 @@
 #include "host/elaborate.h"
 
+#include "host/design_state.h"
 #include "host/generics.h"
-#include "host/kernel.h"
 
 namespace host {
 
 namespace {
 
 void make_current(Instance& instance) {
-  Kernel& k = kernel();
+  DesignState& state = instance.design->state();
   if (instance.object_index < 0) {
-    instance.object_index = static_cast<std::int32_t>(k.objects.size());
-    k.objects.push_back(instance.record);
+    instance.object_index = static_cast<std::int32_t>(state.objects.size());
+    state.objects.push_back(instance.record);
   }
-  k.current_object = instance.object_index;
+  state.current_object = instance.object_index;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "frame/host_services.h"
-#include "host/kernel.h"
+#include "host/design_state.h"
+#include "host/services/service_context.h"
 
 namespace host {
 
@@ -24,18 +24,20 @@ const GenericInfo& named(const Instance& instance, std::string_view name) {
 
 }  // namespace
 
-void prepare_scratch() {
-  Kernel& k = kernel();
-  if (k.scratch_range_entries >= k.range_table_size && tmp_value_scal != nullptr) return;
-  const std::int32_t entries = std::max(k.range_table_size, 2);
-  tmp_extra = k.memory.make_array<range_record*>(static_cast<std::size_t>(entries));
+void prepare_scratch(Design& design) {
+  DesignState& state = design.state();
+  ServiceContext& services = design.services();
+  ScratchSizes& sizes = state.scratch;
+  if (sizes.range_entries >= sizes.range_table && services.scratch_installed()) return;
+  const std::int32_t entries = std::max(sizes.range_table, 2);
+  auto** ranges = state.memory.make_array<range_record*>(static_cast<std::size_t>(entries));
   for (std::int32_t i = 0; i < entries; ++i) {
-    tmp_extra[i] = k.memory.make<range_record>();
-    k.names.name(tmp_extra[i], "range" + std::to_string(i));
+    ranges[i] = state.memory.make<range_record>();
+    state.names.name(ranges[i], "range" + std::to_string(i));
   }
-  tmp_value_scal = k.memory.make<double>();
-  ebi_fp = k.memory.make<evaluation_frame>();
-  k.scratch_range_entries = entries;
+  services.install_scratch(ranges, state.memory.make<double>(),
+                           state.memory.make<evaluation_frame>());
+  sizes.range_entries = entries;
 }
 
 void apply_catalog_defaults(Instance& instance) {
@@ -50,7 +52,7 @@ void apply_catalog_defaults(Instance& instance) {
         generic->value.integer = static_cast<std::int64_t>(info.default_value[0]);
         break;
       case GenericType::corner_table: {
-        double* table = kernel().memory.make_array<double>(3);
+        double* table = instance.design->state().memory.make_array<double>(3);
         std::copy(info.default_value.begin(), info.default_value.end(), table);
         generic->value.array = table;
         break;
@@ -93,8 +95,8 @@ void set_generic_table(Instance& instance, std::string_view name,
 
 void request_default(Instance& instance, std::int32_t request, void* result,
                      range_record** range_out) {
-  prepare_scratch();
-  ebi_fp->instance = instance.record;
+  prepare_scratch(*instance.design);
+  instance.design->services().frame()->instance = instance.record;
   instance.plugin->table->usr_eval(request, result, range_out);
 }
 

@@ -19,9 +19,9 @@ void set_generic(Instance& instance, std::string_view name, double value);
 void set_generic_table(Instance& instance, std::string_view name,
                        const std::array<double, 3>& table);
 
-// The scratch tables the units announced (tmp_extra, tmp_value_scal) and the evaluation
-// frame (ebi_fp), made once per design.
-void prepare_scratch();
+// The scratch tables the units of the design announced (tmp_extra, tmp_value_scal) and the
+// evaluation frame (ebi_fp), made once per design and as the announced sizes grow.
+void prepare_scratch(Design& design);
 
 // One usr_eval request for the instance, with the scratch tables and the evaluation frame
 // made ready.

@@ -4,10 +4,11 @@
 #include <stdexcept>
 
 #include "host/analog/analysis_error.h"
+#include "host/analog/service_state.h"
 #include "host/analog/system.h"
+#include "host/design_state.h"
 #include "host/elaborate.h"
 #include "host/generics.h"
-#include "host/kernel.h"
 
 namespace host::analog {
 
@@ -27,14 +28,14 @@ std::string port_list(const CatalogEntry& entry) {
   return list;
 }
 
-void set_by_position(generic_record* generic, const GenericValue& given) {
+void set_by_position(Memory& memory, generic_record* generic, const GenericValue& given) {
   if (const auto* real = std::get_if<double>(&given.value)) {
     generic->value.real = *real;
   } else if (const auto* integer = std::get_if<std::int64_t>(&given.value)) {
     generic->value.integer = *integer;
   } else {
     const auto& values = std::get<std::vector<double>>(given.value);
-    double* array = kernel().memory.make_array<double>(values.size());
+    double* array = memory.make_array<double>(values.size());
     std::copy(values.begin(), values.end(), array);
     generic->value.array = array;
   }
@@ -158,7 +159,7 @@ Instance& Circuit::place(Instance& instance, const std::vector<std::string>& nod
                          std::to_string(given.position) + " outside 0 to " +
                          std::to_string(instance.record->generic_count - 1));
     }
-    set_by_position(instance.generic(given.position), given);
+    set_by_position(design_.state().memory, instance.generic(given.position), given);
     instance.given[static_cast<std::size_t>(given.position)] = true;
   }
   element_names_.insert(instance.name);
@@ -169,18 +170,18 @@ Instance& Circuit::place(Instance& instance, const std::vector<std::string>& nod
 }
 
 void Circuit::elaborate(Instance& instance) {
-  Kernel& k = kernel();
+  analog::ServiceState& analog = design_.analog();
   const ams_elab_tavo_table* tavo = instance.plugin->table->ams_elab_tavo;
   if (tavo == nullptr || tavo->tavo[0] == nullptr || tavo->tavo[1] == nullptr ||
       tavo->tavo[2] == nullptr || instance.plugin->table->ams_each_iter == nullptr) {
     throw CircuitError(describe(instance) + " has no analog elaboration or iteration table");
   }
-  k.analog.clear_stray();
+  analog.clear_stray();
   host::elaborate(instance);
-  k.current_object = instance.object_index;
+  design_.state().current_object = instance.object_index;
   for (int step = 0; step < 3; ++step) tavo->tavo[step](instance.record);
 
-  UnitDeclarations& declared = *k.analog.declarations(instance.object_index);
+  UnitDeclarations& declared = *analog.declarations(instance.object_index);
   declared.check(instance.entry->pin_count());
   std::string problems;
   for (const std::string& problem : declared.problems()) problems += "; " + problem;
@@ -189,8 +190,8 @@ void Circuit::elaborate(Instance& instance) {
                 " implicit states but its check phase stored " +
                 std::to_string(instance.record->state_count);
   }
-  if (!k.analog.stray_fault().empty()) problems += "; " + k.analog.stray_fault();
-  k.analog.clear_stray();
+  if (!analog.stray_fault().empty()) problems += "; " + analog.stray_fault();
+  analog.clear_stray();
   if (!problems.empty()) {
     throw CircuitError(describe(instance) + " at analog elaboration: " + problems.substr(2));
   }

@@ -1,7 +1,8 @@
-// The analog side of the kernel's state that the C services act on: what each object declared
-// during its analog elaboration, and, while the engine evaluates, where each object's calls land.
+// The analog side of the state the C services act on: what each object declared during its
+// analog elaboration, and, while the engine evaluates, where each object's calls land.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,13 +13,16 @@
 
 namespace host::analog {
 
-// The runtime of the unit the engine is evaluating in ams__each_iter or ams__each_iter_AC
-// while tracing is off, else null. The per-iteration services answer through it directly
-// rather than looking up the current object's runtime on each call.
-inline UnitRuntime* evaluating = nullptr;
-// The runtime of the unit whose ams__end_computed the engine calls, with tracing off: once
-// the unit makes itself current (vhdl_update_fas_envir), it becomes `evaluating`.
-inline UnitRuntime* completing = nullptr;
+// Pin values for evaluating one instance outside any analysis (conformance tests, device
+// curves): while set, VPin, VPin_Complex, dvpin_by_dt and IS_AC_MODE answer from here, and
+// derivative quantities keep the complex values they hold.
+struct FixedPins {
+  static constexpr int max_pins = 8;
+  std::array<double, max_pins + 1> voltage{};  // by pin number
+  std::array<double, max_pins + 1> slope{};    // dV/dt by pin number
+  std::array<ac_value, max_pins + 1> ac_voltage{};
+  bool ac_mode = false;
+};
 
 class ServiceState {
  public:
@@ -41,6 +45,8 @@ class ServiceState {
   // While the engine evaluates a unit at a perturbed point to difference it: such an
   // evaluation is no iteration, so watching_on_quantity switches no above signal then.
   bool probing = false;
+  // Outside an analysis, the pin values the services answer with, if any.
+  FixedPins* fixed_pins = nullptr;
 
   // A service call during an analysis that no object can answer (no current object).
   void stray(std::string message) {

@@ -6,9 +6,10 @@
 #include "frame/host_services.h"
 #include "host/analog/analysis_error.h"
 #include "host/analog/circuit.h"
+#include "host/analog/service_state.h"
 #include "host/analog/unit_element.h"
-#include "host/kernel.h"
-#include "host/trace.h"
+#include "host/design_state.h"
+#include "host/services/service_context.h"
 
 namespace host::analog {
 
@@ -20,10 +21,14 @@ std::int32_t node_to_unknown(std::int32_t node) {
 
 }  // namespace
 
-System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_count()) {
-  Kernel& k = kernel();
+System::System(Circuit& circuit)
+    : circuit_(circuit),
+      state_(circuit.design().state()),
+      analog_(circuit.design().analog()),
+      services_(circuit.design().services()),
+      node_count_(circuit.node_count()) {
   const auto declarations = [&](const Instance& instance) {
-    const UnitDeclarations* declared = k.analog.find_declarations(instance.object_index);
+    const UnitDeclarations* declared = analog_.find_declarations(instance.object_index);
     if (declared == nullptr) {
       throw CircuitError("instance '" + instance.name + "' was not elaborated");
     }
@@ -54,7 +59,8 @@ System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_c
         dynamic_.push_back(u);
       }
     }
-    units_.push_back(std::make_unique<UnitElement>(instance, *declared, pins, states, arena_));
+    units_.push_back(
+        std::make_unique<UnitElement>(instance, *declared, pins, states, arena_, services_));
   }
   std::sort(dynamic_.begin(), dynamic_.end());
   first_branch_ = next;
@@ -97,7 +103,7 @@ System::System(Circuit& circuit) : circuit_(circuit), node_count_(circuit.node_c
 
   std::unordered_map<const instance_record*, UnitElement*> by_record;
   for (auto& unit : units_) by_record.emplace(unit->instance().record, unit.get());
-  for (const EndComputedCallback& registered : k.end_computed) {
+  for (const EndComputedCallback& registered : state_.end_computed) {
     if (auto found = by_record.find(registered.instance); found != by_record.end()) {
       callbacks_.push_back({registered.callback, registered.instance, found->second});
     }
@@ -111,17 +117,17 @@ System::~System() {
 
 void System::attach() {
   if (attached_) return;
-  for (auto& unit : units_) kernel().analog.attach(unit->instance().object_index, &unit->runtime());
+  for (auto& unit : units_) analog_.attach(unit->instance().object_index, &unit->runtime());
   attached_ = true;
 }
 
 void System::detach() {
   if (!attached_) return;
-  kernel().analog.detach_all();
+  analog_.detach_all();
   point_.x = scratch_.data();
   point_.ac_x = ac_x_.data();
   clear_integration();
-  sim_jomega = {0.0, 0.0};
+  services_.set_omega(0.0);
   attached_ = false;
 }
 
@@ -256,13 +262,13 @@ void System::prepare_transient(double step, double stop, std::vector<double>& br
 void System::set_integration(double alpha, std::span<const double> history) {
   std::copy(history.begin(), history.end(), history_.begin());
   point_.alpha = alpha;
-  sim_alpha = alpha;
+  services_.set_alpha(alpha);
 }
 
 void System::clear_integration() {
   std::fill(history_.begin(), history_.end(), 0.0);
   point_.alpha = 0.0;
-  sim_alpha = 0.0;
+  services_.set_alpha(0.0);
 }
 
 void System::stamp_sources(const LoadPoint& point) {
@@ -295,7 +301,7 @@ void System::stamp_sources(const LoadPoint& point) {
 }
 
 void System::check_stray() const {
-  const std::string& stray = kernel().analog.stray_fault();
+  const std::string& stray = analog_.stray_fault();
   if (!stray.empty()) throw AnalysisError(context() + ": " + stray);
 }
 
@@ -335,8 +341,8 @@ void System::load_ac(std::span<const double> op, double omega) {
   point_.x = ac_op_.data();
   point_.ac_x = ac_x_.data();
   point_.jomega = {0.0, omega};
-  sim_jomega = {0.0, omega};
-  kernel().analog.ac_mode = true;
+  services_.set_omega(omega);
+  analog_.ac_mode = true;
 
   ac_matrix_->clear();
   std::fill(ac_rhs_.begin(), ac_rhs_.end(), std::complex<double>{});
@@ -369,7 +375,7 @@ void System::load_ac(std::span<const double> op, double omega) {
 }
 
 void System::run_end_computed(bool ac) {
-  const bool tracing = kernel().trace.enabled();
+  const bool tracing = state_.trace.enabled();
   for (const Callback& callback : callbacks_) {
     UnitRuntime& runtime = callback.unit->runtime();
     if (ac) {
@@ -377,9 +383,9 @@ void System::run_end_computed(bool ac) {
     } else {
       runtime.clear_real_outputs();
     }
-    completing = tracing ? nullptr : &runtime;
+    services_.completing = tracing ? nullptr : &runtime;
     callback.function(callback.instance);
-    completing = evaluating = nullptr;
+    services_.completing = services_.evaluating = nullptr;
     if (!runtime.fault().empty()) {
       throw AnalysisError(context() + ": after the solution, " + runtime.fault());
     }
@@ -390,7 +396,7 @@ void System::run_end_computed(bool ac) {
 void System::complete(std::span<double> x) {
   attach();
   point_.x = x.data();
-  kernel().analog.ac_mode = false;
+  analog_.ac_mode = false;
   for (auto& unit : units_) unit->runtime().publish_states();
   run_end_computed(false);
   if (observer_.real) observer_.real(variable_ != nullptr ? value_ : 0.0, x);
@@ -400,7 +406,7 @@ void System::complete_ac(std::span<const std::complex<double>> x) {
   attach();
   std::copy(x.begin(), x.end(), ac_x_.begin());
   point_.ac_x = ac_x_.data();
-  kernel().analog.ac_mode = true;
+  analog_.ac_mode = true;
   for (auto& unit : units_) unit->runtime().publish_ac_states();
   run_end_computed(true);
   if (observer_.ac) observer_.ac(variable_ != nullptr ? value_ : 0.0, x);

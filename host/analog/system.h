@@ -21,9 +21,15 @@
 #include "host/analog/unit_runtime.h"
 #include "host/analog/waveform.h"
 
+namespace host {
+class DesignState;
+class ServiceContext;
+}  // namespace host
+
 namespace host::analog {
 
 class Circuit;
+class ServiceState;
 class UnitElement;
 struct Source;
 
@@ -157,6 +163,9 @@ class System {
   void check_stray() const;
 
   Circuit& circuit_;
+  DesignState& state_;
+  ServiceState& analog_;
+  ServiceContext& services_;  // the direct path and the data the units read
   std::int32_t node_count_ = 0;
   std::int32_t size_ = 0;
   std::int32_t first_branch_ = 0;

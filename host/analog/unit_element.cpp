@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "host/analog/analysis_error.h"
-#include "host/kernel.h"
+#include "host/analog/service_state.h"
+#include "host/design_state.h"
+#include "host/services/service_context.h"
 
 namespace host::analog {
 
@@ -17,11 +19,15 @@ constexpr double central_step = 1e-5;
 constexpr double step_floor = 1e-3;
 
 // Marks the evaluations at perturbed points.
-struct Probing {
-  Probing() { kernel().analog.probing = true; }
-  ~Probing() { kernel().analog.probing = false; }
+class Probing {
+ public:
+  explicit Probing(ServiceState& analog) : analog_(analog) { analog_.probing = true; }
+  ~Probing() { analog_.probing = false; }
   Probing(const Probing&) = delete;
   Probing& operator=(const Probing&) = delete;
+
+ private:
+  ServiceState& analog_;
 };
 
 double perturbation(double x, double relative) {
@@ -44,10 +50,12 @@ void UnitElement::count(std::size_t pins, const UnitDeclarations& declarations, 
 
 UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declarations,
                          std::span<const std::int32_t> pin_unknowns,
-                         std::span<const std::int32_t> state_unknowns, UnitArena& arena)
+                         std::span<const std::int32_t> state_unknowns, UnitArena& arena,
+                         ServiceContext& services)
     : record_(instance.record),
       each_iter_(instance.plugin->table->ams_each_iter->each_iter),
-      kernel_(kernel()),
+      services_(services),
+      state_(instance.design->state()),
       object_index_(instance.object_index),
       loads_jacobian_(declarations.loads_jacobian()),
       runtime_(instance.name, instance.record, *instance.entry, declarations, pin_unknowns,
@@ -126,13 +134,16 @@ std::complex<double> UnitElement::ac_output(std::int32_t o) const {
 // Makes the unit current and, with tracing off, the target of the services' direct path.
 class UnitElement::Evaluation {
  public:
-  explicit Evaluation(UnitElement& unit) {
-    unit.kernel_.current_object = unit.object_index_;
-    evaluating = unit.kernel_.trace.enabled() ? nullptr : &unit.runtime_;
+  explicit Evaluation(UnitElement& unit) : services_(unit.services_) {
+    unit.state_.current_object = unit.object_index_;
+    services_.evaluating = unit.state_.trace.enabled() ? nullptr : &unit.runtime_;
   }
-  ~Evaluation() { evaluating = nullptr; }
+  ~Evaluation() { services_.evaluating = nullptr; }
   Evaluation(const Evaluation&) = delete;
   Evaluation& operator=(const Evaluation&) = delete;
+
+ private:
+  ServiceContext& services_;
 };
 
 void UnitElement::evaluate(std::int32_t flag) {
@@ -181,7 +192,7 @@ void UnitElement::load(double* x, std::span<double> residual, std::span<double> 
     if (rows_[o] != reference) residual[rows_[o]] += base_[o];
   }
   const auto columns = static_cast<std::int32_t>(columns_.size());
-  const Probing probing;
+  const Probing probing(instance_.design->analog());
   for (std::int32_t j = 0; j < columns; ++j) {
     double& v = x[columns_[j]];
     const double saved = v;

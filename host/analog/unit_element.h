@@ -19,8 +19,9 @@
 #include "host/design.h"
 
 namespace host {
-class Kernel;
-}
+class DesignState;
+class ServiceContext;
+}  // namespace host
 
 namespace host::analog {
 
@@ -29,7 +30,8 @@ class UnitElement {
   // The arrays each iteration reads come from the arena, which must hold what count() adds.
   UnitElement(Instance& instance, const UnitDeclarations& declarations,
               std::span<const std::int32_t> pin_unknowns,
-              std::span<const std::int32_t> state_unknowns, UnitArena& arena);
+              std::span<const std::int32_t> state_unknowns, UnitArena& arena,
+              ServiceContext& services);
   static void count(std::size_t pins, const UnitDeclarations& declarations, std::size_t& ints,
                     std::size_t& reals, std::size_t& quantities);
 
@@ -60,7 +62,8 @@ class UnitElement {
   // lie in the arena.
   instance_record* record_;
   each_iter_fn each_iter_;
-  Kernel& kernel_;
+  ServiceContext& services_;
+  DesignState& state_;
   std::int32_t object_index_;
   bool loads_jacobian_;
   // Outputs are the pin currents (pins 1..n), then the state residuals; rows_[o] is the

@@ -7,7 +7,7 @@
 #include "host/catalog.h"
 #include "host/design.h"
 #include "host/elaborate.h"
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "host/trace.h"
 
 namespace host::cli {
@@ -21,8 +21,8 @@ struct Row {
 Row elaborate_one(Loader& loader, const CatalogEntry& entry) {
   Row row{std::string(entry.name), std::string(kind_name(entry.kind)), "-", "-", "-", "ok"};
   try {
-    Design design(loader);
-    Instance& instance = design.add("U1", entry.name);
+    Simulation simulation(loader);
+    Instance& instance = simulation.design().add("U1", entry.name);
     row.slots = describe_slots(filled_slots(*instance.plugin->table));
     elaborate(instance);
     if (entry.kind != UnitKind::package) {
@@ -33,7 +33,7 @@ Row elaborate_one(Loader& loader, const CatalogEntry& entry) {
       }
       row.flagged = std::to_string(flagged);
     }
-    for (const Report& report : kernel().reports) {
+    for (const Report& report : simulation.state().reports) {
       row.result = (row.result == "ok" ? "reported: " : row.result + "; ") + report.text;
     }
   } catch (const std::exception& error) {

@@ -6,7 +6,6 @@
 
 #include "host/design.h"
 #include "host/event/logic_value.h"
-#include "host/kernel.h"
 
 namespace host::event {
 
@@ -24,7 +23,7 @@ void EventKernel::add_instance(const Instance& instance) {
   }
   for (const host::Process& p : instance.processes) {
     ProcessSetup setup;
-    setup.name = kernel().names.of(p.record);
+    setup.name = state_->names.of(p.record);
     setup.instance = instance.name;
     for (const PortInfo& port : instance.entry->ports) setup.port_names.emplace_back(port.name);
     process_index_.emplace(p.record, static_cast<std::int32_t>(processes_.size()));
@@ -41,9 +40,9 @@ std::int32_t EventKernel::add_signal(std::string name) {
     throw std::invalid_argument("signal " + in_quotes(name) + " exists already");
   }
   if (started_) throw SimulationError("cannot add signal " + in_quotes(name) + ": started");
-  Memory& memory = kernel().memory;
+  Memory& memory = state_->memory;
   Signal signal{name, memory.make<signal_record>(), memory.make<std::int64_t>(), -1, {}};
-  kernel().names.name(signal.record, name);
+  state_->names.name(signal.record, name);
   const auto index = static_cast<std::int32_t>(signals_.size());
   signal_index_.emplace(signal.record, index);
   signal_names_.emplace(std::move(name), index);
@@ -70,13 +69,13 @@ void EventKernel::throw_errors() const {
 
 std::int32_t EventKernel::find_process(process_record* record, const char* service) {
   if (auto it = process_index_.find(record); it != process_index_.end()) return it->second;
-  fail(std::string(service) + ": " + kernel().names.of(record) + " is not a process of the design");
+  fail(std::string(service) + ": " + state_->names.of(record) + " is not a process of the design");
   return -1;
 }
 
 std::int32_t EventKernel::find_driver(driver_record* record, const char* service) {
   if (auto it = driver_index_.find(record); it != driver_index_.end()) return it->second;
-  fail(std::string(service) + ": " + kernel().names.of(record) + " is not an installed driver");
+  fail(std::string(service) + ": " + state_->names.of(record) + " is not an installed driver");
   return -1;
 }
 
@@ -171,7 +170,7 @@ void EventKernel::add_driver(process_record* record, std::int32_t driver, std::i
   const std::int32_t signal = port_signal(process, port);
   if (signal < 0) return;
   driver_record* const driver_record = record->drivers[driver];
-  DriverOrigin candidate{kernel().names.of(driver_record), setup.instance};
+  DriverOrigin candidate{state_->names.of(driver_record), setup.instance};
   if (std::string message = conflict(signal, candidate); !message.empty()) {
     fail(std::move(message));
     return;
@@ -330,8 +329,23 @@ void EventKernel::post(std::int32_t signal, std::int64_t time, std::int32_t valu
   enqueue(index, time);
 }
 
+void EventKernel::post_level(std::int32_t signal, std::int32_t state, std::int64_t time) {
+  const std::int32_t value = state != 0 ? logic_1 : logic_0;
+  if (!started_) {
+    *signals_[static_cast<std::size_t>(signal)].value = value;
+    time = now_;
+  }
+  post(signal, std::max(time, now_), value);
+}
+
+void EventKernel::publish(const above_record& above) {
+  const auto link = above_signals_.find(&above);
+  if (link == above_signals_.end()) return;
+  post_level(link->second, above.state, now_);
+}
+
 void EventKernel::reset() {
-  *this = EventKernel();
+  *this = EventKernel(*state_, *services_);
 }
 
 }  // namespace host::event

@@ -16,10 +16,13 @@
 #include <vector>
 
 #include "frame/records.h"
+#include "host/design_state.h"
 #include "host/event/network.h"
 #include "host/event/stimulus.h"
 #include "host/event/time_queue.h"
 #include "host/event/waveform_recorder.h"
+#include "host/services/event_services.h"
+#include "host/services/service_context.h"
 
 namespace host {
 struct Instance;
@@ -32,11 +35,15 @@ class SimulationError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class EventKernel {
+class EventKernel final : public EventServices {
  public:
+  // Signals and their names live in the design's state; the tick length is the context's.
+  EventKernel(DesignState& state, const ServiceContext& services)
+      : state_(&state), services_(&services) {}
+
   // Network, before the simulation starts. add_signal throws std::invalid_argument for an
   // empty, blank-containing or repeated name.
-  void add_instance(const Instance& instance);
+  void add_instance(const Instance& instance) override;
   std::int32_t add_signal(std::string name);
   std::optional<std::int32_t> find_signal(std::string_view name) const;
   std::int32_t signal_count() const { return static_cast<std::int32_t>(signals_.size()); }
@@ -51,17 +58,26 @@ class EventKernel {
   // An external value change at `time` (not before now); the first one makes the kernel the
   // signal's source, as for a threshold crossing computed on the analog side.
   void post(std::int32_t signal, std::int64_t time, std::int32_t value);
+  // Gives the signal the level '1' (state non-zero) or '0' at `time`: before the start its
+  // initial value; the first post makes the kernel's external values its source, so a signal
+  // that has another driver is refused there.
+  void post_level(std::int32_t signal, std::int32_t state, std::int64_t time);
+  // The signal that shows an above record, where update_blk_sig publishes it.
+  void link_above(const above_record* above, std::int32_t signal) {
+    above_signals_[above] = signal;
+  }
+  void publish(const above_record& above) override;
 
   // The services of host_services.h, record by record.
-  void declare_drivers(process_record* process, std::int32_t count);
-  void add_driver(process_record* process, std::int32_t driver, std::int32_t port);
-  void allocate_wake_slots(process_record* process, std::int32_t count);
-  void add_wake_port(process_record* process, std::int32_t port, std::int32_t slot);
-  std::int32_t new_transaction(std::int64_t delay, std::int64_t value);
-  void activate_driver(driver_record* driver);
-  void assign_zero_delay(driver_record* driver, std::int64_t value);
-  void assign_inertial(driver_record* driver, std::int64_t value, std::int64_t delay);
-  void suspend(process_record* process);
+  void declare_drivers(process_record* process, std::int32_t count) override;
+  void add_driver(process_record* process, std::int32_t driver, std::int32_t port) override;
+  void allocate_wake_slots(process_record* process, std::int32_t count) override;
+  void add_wake_port(process_record* process, std::int32_t port, std::int32_t slot) override;
+  std::int32_t new_transaction(std::int64_t delay, std::int64_t value) override;
+  void activate_driver(driver_record* driver) override;
+  void assign_zero_delay(driver_record* driver, std::int64_t value) override;
+  void assign_inertial(driver_record* driver, std::int64_t value, std::int64_t delay) override;
+  void suspend(process_record* process) override;
 
   // Running. start() runs every process once at time 0; run_until(t) runs every cycle up to
   // and including time t and leaves the time at t. Both throw SimulationError on a fault.
@@ -168,6 +184,10 @@ class EventKernel {
   std::vector<std::int32_t> this_delta_;
   std::vector<std::int32_t> evented_;  // signals with an event in the current cycle
   std::vector<std::int32_t> queued_;   // processes to run in the current cycle
+
+  DesignState* state_;
+  const ServiceContext* services_;
+  std::unordered_map<const above_record*, std::int32_t> above_signals_;
 
   std::int64_t now_ = 0;
   std::int32_t delta_ = 0;

@@ -7,13 +7,8 @@
 #include "host/elaborate.h"
 #include "host/event/logic_value.h"
 #include "host/event/vcd_writer.h"
-#include "host/kernel.h"
 
 namespace host::event {
-
-EventKernel& LogicSimulation::events() {
-  return kernel().events;
-}
 
 SignalId LogicSimulation::add_signal(std::string name) {
   return {events().add_signal(std::move(name))};
@@ -109,15 +104,15 @@ void LogicSimulation::set_tick_length(std::int64_t fs) {
     throw std::invalid_argument("tick length " + std::to_string(fs) + " fs: it must be positive");
   }
   if (events().started()) throw SimulationError("the tick length is set before the start");
-  kernel().settings.tick_fs = fs;
-  quel_mintr = fs;
+  design_.state().settings.tick_fs = fs;
+  design_.services().set_tick(fs);
 }
 
 void LogicSimulation::set_temperature(double temperature) {
   if (!std::isfinite(temperature)) {
     throw std::invalid_argument("temperature " + std::to_string(temperature) + " is not finite");
   }
-  kernel().settings.temperature = temperature;
+  design_.state().settings.temperature = temperature;
   design_.declared().derating()->value.real = temperature;
 }
 
@@ -166,7 +161,7 @@ void LogicSimulation::write_vcd(std::ostream& out) const {
   std::vector<std::string> names;
   for (std::int32_t s = 0; s < events().signal_count(); ++s)
     names.push_back(events().signal(s).name);
-  host::event::write_vcd(out, recorder, names, quel_mintr, now());
+  host::event::write_vcd(out, recorder, names, tick_length(), now());
 }
 
 }  // namespace host::event

@@ -11,6 +11,7 @@
 #include "host/design.h"
 #include "host/event/event_kernel.h"
 #include "host/event/stimulus.h"
+#include "host/simulation.h"
 
 namespace host::event {
 
@@ -27,7 +28,8 @@ struct PortConnection {
 // or SimulationError (the kernel found a fault: two drivers, a protocol error, ...).
 class LogicSimulation {
  public:
-  explicit LogicSimulation(Design& design) : design_(design) {}
+  explicit LogicSimulation(Simulation& simulation)
+      : design_(simulation.design()), events_(simulation.events()) {}
 
   SignalId add_signal(std::string name);
   SignalId signal(std::string_view name) const;
@@ -41,6 +43,7 @@ class LogicSimulation {
                            const std::vector<PortConnection>& by_name);
   // Tick length in femtoseconds (quel_mintr), positive, before the start.
   void set_tick_length(std::int64_t fs);
+  std::int64_t tick_length() const { return design_.services().tick(); }
   // The derating value the corner-delay cells read at every run.
   void set_temperature(double temperature);
 
@@ -60,8 +63,9 @@ class LogicSimulation {
   // Needs record_waveforms(); the dump ends at the current time.
   void write_vcd(std::ostream& out) const;
 
+  EventKernel& events() const { return events_; }
+
  private:
-  static EventKernel& events();
   Instance& connect_and_elaborate(
       std::string name, std::string_view deliverable,
       const std::vector<std::pair<std::int32_t, SignalId>>& connections);
@@ -70,6 +74,7 @@ class LogicSimulation {
   const WaveformRecorder& recorded() const;
 
   Design& design_;
+  EventKernel& events_;
 };
 
 }  // namespace host::event

@@ -18,8 +18,8 @@ void EventKernel::set_delta_limit(std::int32_t limit) {
 void EventKernel::start() {
   throw_if_failed();
   if (started_) return;
-  if (quel_mintr <= 0) {
-    throw SimulationError("tick length quel_mintr is " + std::to_string(quel_mintr) +
+  if (const std::int64_t tick = services_->tick(); tick <= 0) {
+    throw SimulationError("tick length quel_mintr is " + std::to_string(tick) +
                           " fs; it must be positive");
   }
   for (std::size_t p = 0; p < processes_.size(); ++p) {

@@ -8,43 +8,9 @@
 #include "frame/host_services.h"
 #include "host/analog/analysis_error.h"
 #include "host/analog/system.h"
-#include "host/kernel.h"
 #include "host/trace.h"
 
 namespace host::mixed {
-
-namespace {
-
-// std_ulogic positions of '0' and '1'.
-constexpr std::int32_t logic_0 = 2;
-constexpr std::int32_t logic_1 = 3;
-
-// Gives the signal the state at `time`. Before the event kernel starts the state is the
-// signal's initial value; the first post makes the kernel's external values its source, so a
-// signal that has another driver is refused there.
-void post_state(std::int32_t signal, std::int32_t state, std::int64_t time) {
-  event::EventKernel& events = kernel().events;
-  const std::int32_t value = state != 0 ? logic_1 : logic_0;
-  if (!events.started()) {
-    *events.signal(signal).value = value;
-    time = events.now();
-  }
-  events.post(signal, std::max(time, events.now()), value);
-}
-
-}  // namespace
-
-std::int32_t above_state(above_record& above) {
-  above.threshold =
-      above.threshold_function != nullptr ? above.threshold_function(&above) : fixed_threshold;
-  return *above.watched->value > above.threshold ? 1 : 0;
-}
-
-void publish(const above_record& above) {
-  const auto link = kernel().above_signals.find(&above);
-  if (link == kernel().above_signals.end()) return;
-  post_state(link->second, above.state, kernel().events.now());
-}
 
 namespace {
 
@@ -54,8 +20,8 @@ struct TickCount {
   double slack;
 };
 
-TickCount tick_count(double seconds) {
-  const double count = seconds * 1e15 / static_cast<double>(quel_mintr);
+TickCount tick_count(double seconds, std::int64_t tick_fs) {
+  const double count = seconds * 1e15 / static_cast<double>(tick_fs);
   if (!(std::abs(count) < 9e18)) {
     throw analog::AnalysisError("time " + format_double(seconds) +
                                 " s does not fit the event kernel's tick count");
@@ -65,18 +31,18 @@ TickCount tick_count(double seconds) {
 
 }  // namespace
 
-std::int64_t tick_at_or_before(double seconds) {
-  const TickCount t = tick_count(seconds);
+std::int64_t tick_at_or_before(double seconds, std::int64_t tick_fs) {
+  const TickCount t = tick_count(seconds, tick_fs);
   return static_cast<std::int64_t>(std::floor(t.count + t.slack));
 }
 
-std::int64_t tick_at_or_after(double seconds) {
-  const TickCount t = tick_count(seconds);
+std::int64_t tick_at_or_after(double seconds, std::int64_t tick_fs) {
+  const TickCount t = tick_count(seconds, tick_fs);
   return static_cast<std::int64_t>(std::ceil(t.count - t.slack));
 }
 
-double tick_time(std::int64_t tick) {
-  return static_cast<double>(tick) * static_cast<double>(quel_mintr) * 1e-15;
+double tick_time(std::int64_t tick, std::int64_t tick_fs) {
+  return static_cast<double>(tick) * static_cast<double>(tick_fs) * 1e-15;
 }
 
 AboveSignals::AboveSignals(analog::Circuit& circuit) {
@@ -110,7 +76,8 @@ AboveSignals::AboveSignals(analog::Circuit& circuit) {
 }
 
 void AboveSignals::connect(event::LogicSimulation& logic) {
-  event::EventKernel& events = kernel().events;
+  logic_ = &logic;
+  event::EventKernel& events = logic.events();
   for (Record& r : records_) {
     const std::optional<std::int32_t> found = events.find_signal(r.name);
     if (found) {
@@ -122,7 +89,7 @@ void AboveSignals::connect(event::LogicSimulation& logic) {
       }
       r.signal = logic.add_signal(r.name).index;
     }
-    kernel().above_signals[r.record] = r.signal;
+    events.link_above(r.record, r.signal);
   }
 }
 
@@ -178,7 +145,7 @@ std::optional<double> AboveSignals::first_crossing(double from, double to) const
 }
 
 void AboveSignals::show(Record& record, std::int64_t time) {
-  if (record.signal >= 0) post_state(record.signal, record.accepted, time);
+  if (record.signal >= 0) logic_->events().post_level(record.signal, record.accepted, time);
 }
 
 bool AboveSignals::accept_initial() {
@@ -188,7 +155,7 @@ bool AboveSignals::accept_initial() {
     record.accepted = record.trial;
     record.accepted_margin = record.trial_margin;
     record.record->state = record.trial;
-    show(record, kernel().events.now());
+    if (logic_ != nullptr) show(record, logic_->now());
   }
   return switched;
 }
@@ -201,7 +168,9 @@ bool AboveSignals::accept_step(double from, double to, std::int64_t origin) {
       switched = true;
       record.crossing = crossing_time(record, from, to);
       record.accepted = record.trial;
-      show(record, origin + tick_at_or_after(record.crossing));
+      if (logic_ != nullptr) {
+        show(record, origin + tick_at_or_after(record.crossing, logic_->tick_length()));
+      }
     }
     record.accepted_margin = record.trial_margin;
   }

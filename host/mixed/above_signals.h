@@ -1,8 +1,7 @@
 // Threshold-crossing (above) signals: each above record of an analog instance watches one
 // quantity and is 1 while that quantity lies strictly above the record's threshold.
 //
-// The threshold is what the record's threshold function returns, or fixed_threshold for a
-// record the unit installs none on (the MOS base units leave records 0 and 2 so).
+// The threshold is the one host/services/above_state.h computes.
 //
 // While an analysis iterates, watching_on_quantity re-evaluates a record at the unit's point
 // and switches it (never at the perturbed points of a differenced Jacobian), so that every
@@ -21,28 +20,20 @@
 #include "frame/records.h"
 #include "host/analog/circuit.h"
 #include "host/event/logic_simulation.h"
+#include "host/services/above_state.h"
 
 namespace host::mixed {
 
-inline constexpr double fixed_threshold = 0.0;
-
-// Computes the record's threshold into +0x90 and returns 1 when the watched value is strictly
-// above it, else 0 (also when either is NaN).
-std::int32_t above_state(above_record& above);
-
-// Posts the record's state on the event-kernel signal connected to it, at the event kernel's
-// current time; nothing while no signal is connected.
-void publish(const above_record& above);
-
-// Seconds to event-kernel ticks (quel_mintr femtoseconds): the last tick at or before the
-// time, and the first at or after it. A time computed as a whole number of ticks maps to that
-// number. A crossing is an event at the first tick at or after it, and an analog point shows
-// the logic values of the last tick at or before it, so that a point before a crossing shows
-// the state from before it and a point at or after the crossing's tick the state after it.
-std::int64_t tick_at_or_before(double seconds);
-std::int64_t tick_at_or_after(double seconds);
+// Seconds to event-kernel ticks of tick_fs femtoseconds (quel_mintr): the last tick at or
+// before the time, and the first at or after it. A time computed as a whole number of ticks
+// maps to that number. A crossing is an event at the first tick at or after it, and an analog
+// point shows the logic values of the last tick at or before it, so that a point before a
+// crossing shows the state from before it and a point at or after the crossing's tick the
+// state after it.
+std::int64_t tick_at_or_before(double seconds, std::int64_t tick_fs);
+std::int64_t tick_at_or_after(double seconds, std::int64_t tick_fs);
 // A tick in seconds.
-double tick_time(std::int64_t tick);
+double tick_time(std::int64_t tick, std::int64_t tick_fs);
 
 class AboveSignals {
  public:
@@ -111,6 +102,7 @@ class AboveSignals {
   double crossing_time(const Record& record, double from, double to) const;
   void show(Record& record, std::int64_t time);
 
+  event::LogicSimulation* logic_ = nullptr;  // once connected
   std::vector<Unit> units_;
   std::vector<Record> records_;
 };

@@ -4,7 +4,6 @@
 
 #include "frame/host_services.h"
 #include "host/analog/analysis_error.h"
-#include "host/kernel.h"
 #include "host/mixed/above_signals.h"
 
 namespace host::mixed {
@@ -47,7 +46,8 @@ class CrossingSearch final : public analog::StepObserver {
     // before that tick, or it would show the state from before the crossing. The tick is
     // less than a tolerance after the crossing. A step that cannot reach it (a breakpoint
     // before it) or a crossing that keeps moving past the next tick is taken as it is.
-    const double event = tick_time(tick_at_or_after(*crossing));
+    const std::int64_t tick_fs = logic_.tick_length();
+    const double event = tick_time(tick_at_or_after(*crossing, tick_fs), tick_fs);
     if (to >= event || extensions_ == max_extensions) {
       extensions_ = 0;
       return to;
@@ -60,7 +60,7 @@ class CrossingSearch final : public analog::StepObserver {
   bool accept(double time, std::span<const double>) override {
     const bool switched = aboves_.accept_step(from_, time, origin_);
     from_ = time;
-    logic_.run_until(origin_ + tick_at_or_before(time));
+    logic_.run_until(origin_ + tick_at_or_before(time, logic_.tick_length()));
     return switched;
   }
 
@@ -92,8 +92,8 @@ analog::Solution settled(AboveSignals& aboves, const Solve& solve, const std::st
 
 }  // namespace
 
-double crossing_tolerance(const analog::TransientOptions& options) {
-  return std::max(4.0 * smallest_step(options), static_cast<double>(quel_mintr) * 1e-15);
+double crossing_tolerance(const analog::TransientOptions& options, std::int64_t tick_fs) {
+  return std::max(4.0 * smallest_step(options), static_cast<double>(tick_fs) * 1e-15);
 }
 
 void declare_above_signals(analog::Circuit& circuit, event::LogicSimulation& logic) {
@@ -104,9 +104,9 @@ analog::TransientResult transient(analog::Circuit& circuit, event::LogicSimulati
                                   const analog::TransientOptions& options) {
   AboveSignals aboves(circuit);
   aboves.connect(logic);
-  CrossingSearch search(aboves, logic, crossing_tolerance(options));
+  CrossingSearch search(aboves, logic, crossing_tolerance(options, logic.tick_length()));
   analog::TransientResult result = analog::transient(circuit, options, &search);
-  logic.run_until(search.origin() + tick_at_or_before(options.stop));
+  logic.run_until(search.origin() + tick_at_or_before(options.stop, logic.tick_length()));
   return result;
 }
 

@@ -29,6 +29,7 @@
 // signals hold the last point's.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,9 @@
 
 namespace host::mixed {
 
-// The crossing tolerance of a transient with these options: a tick of the event kernel, or four
-// smallest steps where that is longer.
-double crossing_tolerance(const analog::TransientOptions& options);
+// The crossing tolerance of a transient with these options: a tick of tick_fs femtoseconds (the
+// event kernel's), or four smallest steps where that is longer.
+double crossing_tolerance(const analog::TransientOptions& options, std::int64_t tick_fs);
 
 // Adds the above signals of the circuit's instances to the logic simulation (those missing).
 void declare_above_signals(analog::Circuit& circuit, event::LogicSimulation& logic);

@@ -26,14 +26,16 @@ std::string naming(const std::string& name, const std::string& what) {
 
 }  // namespace
 
-BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader)
-    : design_(loader),
-      circuit_(design_),
-      logic_(design_),
+BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader,
+                         const Settings& settings, const std::function<void(Simulation&)>& prepare)
+    : simulation_(loader, settings),
+      circuit_(simulation_.design()),
+      logic_(simulation_),
       tick_(netlist.tick),
       analog_(!netlist.sources.empty() || netlist.has_analog_units()),
       digital_(netlist.has_logic_cells()),
       mixed_(analog_ && (digital_ || has_above_signals(netlist))) {
+  prepare(simulation_);
   if (logic_runs()) {
     logic_.set_tick_length(static_cast<std::int64_t>(std::round(netlist.tick * 1e15)));
     logic_.set_temperature(run.temperature);

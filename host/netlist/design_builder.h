@@ -1,15 +1,17 @@
-// A design built from a netlist in the kernel's one slot: its sources and analog units in an
+// A design built from a netlist in a simulation context of its own: its sources and analog units in an
 // analog circuit, its logic cells, the above signals of its MOS base units and its stimuli in
 // a logic simulation. Which engines run follows from what the netlist holds: the analog engine
 // alone, the event kernel alone, or both coupled (mixed).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "host/analog/circuit.h"
 #include "host/design.h"
+#include "host/simulation.h"
 #include "host/event/logic_simulation.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/run_plan.h"
@@ -22,12 +24,15 @@ namespace host::netlist {
 
 class BuiltDesign {
  public:
-  // The design for one run of the netlist. Throws NetlistError naming the line and instance
-  // that cannot be built.
-  BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader);
+  // The design for one run of the netlist, in a simulation context of its own with the run's
+  // settings; `prepare` sets up the run's trace before anything is elaborated. Throws
+  // NetlistError naming the line and instance that cannot be built.
+  BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader, const Settings& settings,
+              const std::function<void(Simulation&)>& prepare);
   BuiltDesign(const BuiltDesign&) = delete;
   BuiltDesign& operator=(const BuiltDesign&) = delete;
 
+  Simulation& simulation() { return simulation_; }
   analog::Circuit& circuit() { return circuit_; }
   event::LogicSimulation& logic() { return logic_; }
   bool analog() const { return analog_; }
@@ -49,7 +54,7 @@ class BuiltDesign {
   void add_cell(const UnitLine& unit);
   void add_stimulus(const StimulusLine& stimulus);
 
-  Design design_;
+  Simulation simulation_;
   analog::Circuit circuit_;
   event::LogicSimulation logic_;
   std::map<std::string, event::SignalId> signals_;

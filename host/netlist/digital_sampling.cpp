@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "host/kernel.h"
 #include "host/mixed/above_signals.h"
 
 namespace host::netlist {
@@ -27,7 +26,7 @@ void sample_at_points(BuiltDesign& design, const std::vector<SaveItem>& saves, R
     table.digital.push_back({"d(" + name + ")", ""});
     std::string values;
     for (double t : table.scale_values) {
-      values += logic.value_at(id, std::min(mixed::tick_at_or_before(t), logic.now()));
+      values += logic.value_at(id, std::min(mixed::tick_at_or_before(t, logic.tick_length()), logic.now()));
     }
     table.digital_values.push_back(std::move(values));
   }
@@ -35,7 +34,7 @@ void sample_at_points(BuiltDesign& design, const std::vector<SaveItem>& saves, R
 
 void sample_at_changes(BuiltDesign& design, const std::vector<SaveItem>& saves,
                        ResultTable& table) {
-  const event::WaveformRecorder* recorded = kernel().events.waveforms();
+  const event::WaveformRecorder* recorded = design.simulation().events().waveforms();
   if (recorded == nullptr) return;
   const std::vector<std::string> names = digital_probes(saves, design);
   std::vector<std::int64_t> times{0};

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ostream>
 
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "host/loader.h"
 #include "host/netlist/analysis_front.h"
 #include "host/netlist/design_builder.h"
@@ -38,46 +38,45 @@ class Runner {
     if (settings_.stop != nullptr && settings_.stop->load()) throw Interrupted();
   }
 
-  // The kernel as the run's declared units read it, and its trace as the settings ask.
-  void prepare_kernel(const Run& run) {
-    Kernel& k = kernel();
-    k.reset();
-    k.settings.corner = run.corner;
-    k.settings.temperature = run.temperature;
-    k.settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_.tick * 1e15));
-    k.settings.spread = run.spread;
-    k.settings.spread_random.seed(run.seed);
-    k.trace.clear();
-    k.trace.enable(!settings_.trace.empty());
+  // The process data the run's declared units read.
+  Settings run_settings(const Run& run) const {
+    Settings settings;
+    settings.corner = run.corner;
+    settings.temperature = run.temperature;
+    settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_.tick * 1e15));
+    settings.spread = run.spread;
+    settings.spread_random.seed(run.seed);
+    return settings;
+  }
+
+  // The run's trace as the settings ask, set up before anything is elaborated.
+  void prepare_trace(Simulation& simulation) const {
+    Trace& trace = simulation.state().trace;
+    trace.enable(!settings_.trace.empty());
     if (!settings_.trace.empty()) {
-      k.trace.select([this] { return traced(); },
-                     [this](const std::string& call) {
-                       if (settings_.trace_out != nullptr)
-                         *settings_.trace_out << "trace: " << call << '\n';
-                     });
-    } else {
-      k.trace.select(nullptr, nullptr);
+      trace.select([this, &simulation] { return traced(simulation); },
+                   [this](const std::string& call) {
+                     if (settings_.trace_out != nullptr)
+                       *settings_.trace_out << "trace: " << call << '\n';
+                   });
     }
   }
 
   // Whether the call being made comes from a traced instance: the one whose process runs, or
   // the current object of elaboration and analog evaluation.
-  bool traced() const {
-    const Kernel& k = kernel();
-    if (const std::string* running = k.events.running_instance()) {
+  bool traced(const Simulation& simulation) const {
+    if (const std::string* running = simulation.events().running_instance()) {
       return settings_.trace.count(*running) != 0;
     }
-    if (k.current_object < 0 || static_cast<std::size_t>(k.current_object) >= k.objects.size()) {
-      return false;
-    }
-    return settings_.trace.count(
-               k.names.of(k.objects[static_cast<std::size_t>(k.current_object)])) != 0;
+    const DesignState& state = simulation.state();
+    const instance_record* current = state.current();
+    return current != nullptr && settings_.trace.count(state.names.of(current)) != 0;
   }
 
   // Builds the design afresh, runs the analysis on it and hands its table to the sink.
   void run_one(const Analysis& analysis, const std::string& name, const Run& run) {
-    prepare_kernel(run);
-    BuiltDesign design(netlist_, run, loader_);
+    BuiltDesign design(netlist_, run, loader_, run_settings(run),
+                       [this](Simulation& simulation) { prepare_trace(simulation); });
     ResultTable table;
     table.name = name;
     const Progress progress = [&](double fraction) {
@@ -102,7 +101,7 @@ class Runner {
       table.failure = failure;
     }
     if (design.logic_runs()) {
-      if (const event::WaveformRecorder* recorded = kernel().events.waveforms()) {
+      if (const event::WaveformRecorder* recorded = design.simulation().events().waveforms()) {
         std::int64_t events = 0;
         for (std::size_t s = 0; s < recorded->signal_count(); ++s) {
           events +=

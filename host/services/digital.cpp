@@ -2,12 +2,21 @@
 #include <cstdint>
 
 #include "frame/host_services.h"
-#include "host/kernel.h"
-#include "host/mixed/above_signals.h"
-
-using host::kernel;
+#include "host/analog/service_state.h"
+#include "host/design_state.h"
+#include "host/services/above_state.h"
+#include "host/services/event_services.h"
+#include "host/services/service_context.h"
 
 namespace {
+
+host::Trace& trace() {
+  return host::services::current.design->trace;
+}
+
+host::EventServices& events() {
+  return *host::services::current.events;
+}
 
 // Positions: U X 0 1 Z W L H -
 enum : std::int32_t { U, X, F, T, Z, W, L, H, D };
@@ -54,86 +63,79 @@ const std::int32_t std_ulogic_xor_table[81] = {
     U, X, X, X, X, X, X, X, X,  // -
 };
 
-std::int64_t quel_mintr = 1;
-std::int32_t sim_digital_analog_interaction = 0;
-
 void set_nb_drivers(process_record* process, std::int32_t count) {
-  kernel().trace.call("set_nb_drivers", process, count);
-  kernel().events.declare_drivers(process, count);
+  trace().call("set_nb_drivers", process, count);
+  events().declare_drivers(process, count);
 }
 
 void add_driver_in_proc_portout_one_source(process_record* process, std::int32_t driver,
                                            std::int32_t port) {
-  kernel().trace.call("add_driver_in_proc_portout_one_source", process, driver, port);
-  kernel().events.add_driver(process, driver, port);
+  trace().call("add_driver_in_proc_portout_one_source", process, driver, port);
+  events().add_driver(process, driver, port);
 }
 
 void alloc_sensitivity_map(process_record* process, std::int32_t count) {
-  kernel().trace.call("alloc_sensitivity_map", process, count);
-  kernel().events.allocate_wake_slots(process, count);
+  trace().call("alloc_sensitivity_map", process, count);
+  events().allocate_wake_slots(process, count);
 }
 
 void add_process_in_port_wake_up_list(process_record* process, std::int32_t port,
                                       std::int32_t slot) {
-  kernel().trace.call("add_process_in_port_wake_up_list", process, port, slot);
-  kernel().events.add_wake_port(process, port, slot);
+  trace().call("add_process_in_port_wake_up_list", process, port, slot);
+  events().add_wake_port(process, port, slot);
 }
 
 std::int32_t new_transaction(std::int64_t delay, std::int64_t value) {
-  kernel().trace.call("new_transaction", delay, value);
-  return kernel().events.new_transaction(delay, value);
+  trace().call("new_transaction", delay, value);
+  return events().new_transaction(delay, value);
 }
 
 void sqs_activate_driver(driver_record* driver) {
-  kernel().trace.call("sqs_activate_driver", driver);
-  kernel().events.activate_driver(driver);
+  trace().call("sqs_activate_driver", driver);
+  events().activate_driver(driver);
 }
 
-// The three services a process calls at every run look the kernel up once.
 void assign0d_one_tr(driver_record* driver, std::int64_t value) {
-  host::Kernel& k = kernel();
-  k.trace.call("assign0d_one_tr", driver, value);
-  k.events.assign_zero_delay(driver, value);
+  trace().call("assign0d_one_tr", driver, value);
+  events().assign_zero_delay(driver, value);
 }
 
 void conc_inertial_assign_driver_one_tr(driver_record* driver, std::int64_t value,
                                         std::int64_t delay) {
-  host::Kernel& k = kernel();
-  k.trace.call("conc_inertial_assign_driver_one_tr", driver, value, delay);
-  k.events.assign_inertial(driver, value, delay);
+  trace().call("conc_inertial_assign_driver_one_tr", driver, value, delay);
+  events().assign_inertial(driver, value, delay);
 }
 
 std::int32_t sqs_desactivate_process(process_record* process) {
-  host::Kernel& k = kernel();
-  k.trace.call("sqs_desactivate_process", process);
-  k.events.suspend(process);
+  trace().call("sqs_desactivate_process", process);
+  events().suspend(process);
   return 0;
 }
 
 void update_blk_sig(above_record* above) {
-  kernel().trace.call("update_blk_sig", above);
-  host::mixed::publish(*above);
+  trace().call("update_blk_sig", above);
+  events().publish(*above);
 }
 
 // At an iteration of an analysis, the above record switches to the side of its threshold the
 // unit's current point lies on; outside an analysis and at the perturbed points of a
 // differenced Jacobian it keeps its state.
 void watching_on_quantity(instance_record* instance, std::int32_t above) {
-  auto& k = kernel();
-  k.trace.call("watching_on_quantity", instance, above);
-  if (!k.analog.analysing() || k.analog.probing) return;
-  host::analog::UnitRuntime* unit = k.analog.runtime(k.current_object);
+  trace().call("watching_on_quantity", instance, above);
+  host::analog::ServiceState& analog = *host::services::current.analog;
+  if (!analog.analysing() || analog.probing) return;
+  host::analog::UnitRuntime* unit = analog.runtime(host::services::current.design->current_object);
   if (unit == nullptr || unit->record() != instance) {
-    k.analog.stray("watching_on_quantity called for an instance that is not the current object");
+    analog.stray("watching_on_quantity called for an instance that is not the current object");
     return;
   }
   if (!unit->has_above(above, "watching_on_quantity")) return;
   above_record& record = *instance->aboves[above];
-  record.state = host::mixed::above_state(record);
+  record.state = host::above_state(record);
 }
 
 std::int32_t read_blk_above_sig(above_record* above) {
-  kernel().trace.call("read_blk_above_sig", above);
+  trace().call("read_blk_above_sig", above);
   return above->state;
 }
 

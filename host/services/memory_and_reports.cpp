@@ -3,26 +3,33 @@
 #include <string>
 
 #include "frame/host_services.h"
-#include "host/kernel.h"
+#include "host/design_state.h"
+#include "host/services/service_context.h"
 
-using host::kernel;
+namespace {
+
+host::DesignState& design() {
+  return *host::services::current.design;
+}
+
+}  // namespace
 
 extern "C" {
 
 void* vams_calloc(std::size_t count, std::size_t size) {
-  kernel().trace.call("vams_calloc", static_cast<std::uint64_t>(count),
+  design().trace.call("vams_calloc", static_cast<std::uint64_t>(count),
                       static_cast<std::uint64_t>(size));
-  return kernel().memory.allocate_zeroed(count, size);
+  return design().memory.allocate_zeroed(count, size);
 }
 
 void* vams_malloc(std::size_t size) {
-  kernel().trace.call("vams_malloc", static_cast<std::uint64_t>(size));
-  return kernel().memory.allocate(size);
+  design().trace.call("vams_malloc", static_cast<std::uint64_t>(size));
+  return design().memory.allocate(size);
 }
 
 void* vams_realloc(void* block, std::size_t size) {
-  kernel().trace.call("vams_realloc", block, static_cast<std::uint64_t>(size));
-  return kernel().memory.reallocate(block, size);
+  design().trace.call("vams_realloc", block, static_cast<std::uint64_t>(size));
+  return design().memory.reallocate(block, size);
 }
 
 void vams_error(std::int32_t code, ...) {
@@ -52,18 +59,18 @@ void vams_error(std::int32_t code, ...) {
       break;
   }
   va_end(arguments);
-  auto& trace = kernel().trace;
+  auto& trace = design().trace;
   if (trace.enabled()) {
     std::string call = "vams_error(" + std::to_string(code);
     for (std::int64_t a : report.arguments) call += ", " + std::to_string(a);
     trace.record(call + ")");
   }
-  kernel().reports.push_back(std::move(report));
+  design().reports.push_back(std::move(report));
 }
 
 void ac_gcc_error_message(std::int32_t level, const char* text) {
-  kernel().trace.call("ac_gcc_error_message", level, host::Trace::string_argument{text});
-  kernel().reports.push_back({0, {level}, text});
+  design().trace.call("ac_gcc_error_message", level, host::Trace::string_argument{text});
+  design().reports.push_back({0, {level}, text});
 }
 
 }  // extern "C"

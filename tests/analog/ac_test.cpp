@@ -10,7 +10,7 @@
 
 #include "host/analog/ac_analysis.h"
 #include "host/analog/analysis_error.h"
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 #include "tests/analog/ngspice.h"
 
@@ -129,7 +129,7 @@ TEST_F(AcTest, SoftLimitedSourceIsLinearisedAtItsOperatingPoint) {
 class CornerResistorTest : public AcTest, public ::testing::WithParamInterface<std::int32_t> {
  protected:
   void TearDown() override {
-    host::kernel().settings.corner = 0;
+    state().settings.corner = 0;
     AcTest::TearDown();
   }
 };
@@ -137,7 +137,7 @@ class CornerResistorTest : public AcTest, public ::testing::WithParamInterface<s
 // The pin-2 capacitance to ground, chosen by the selected corner, sets the pole with R.
 TEST_P(CornerResistorTest, PinCapacitanceFollowsTheCorner) {
   const std::vector<double> c2{1e-9, 2e-9, 4e-9};
-  host::kernel().settings.corner = GetParam();
+  state().settings.corner = GetParam();
   circuit().voltage_source("V1", "in", "0", Waveform::dc(0.0).with_ac(1.0));
   circuit().unit("R1", "LEVEL_2-ZEB_RES_2P", {"in", "out"},
                  {{"R", r}, {"C1", std::vector<double>{5e-9, 6e-9, 7e-9}}, {"C2", c2}});
@@ -148,7 +148,7 @@ TEST_P(CornerResistorTest, PinCapacitanceFollowsTheCorner) {
   const double deviation = worst(result, "out", [&](double f) { return low_pass(f, rc); });
   std::printf("corner resistor, corner %d: worst deviation %.3g\n", GetParam(), deviation);
   EXPECT_LT(deviation, 1e-6);
-  EXPECT_TRUE(host::kernel().reports.empty());
+  EXPECT_TRUE(state().reports.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, CornerResistorTest, ::testing::Values(0, 1, 2));

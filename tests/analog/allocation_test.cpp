@@ -11,7 +11,7 @@
 #include "host/analog/operating_point.h"
 #include "host/analog/system.h"
 #include "host/analog/transient.h"
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 
 extern "C" {
@@ -74,13 +74,13 @@ struct Counts {
 };
 
 template <class F>
-Counts count(F&& work) {
-  const std::size_t blocks = host::kernel().memory.block_count();
+Counts count(const host::Memory& memory, F&& work) {
+  const std::size_t blocks = memory.block_count();
   heap_allocations = 0;
   counting = true;
   work();
   counting = false;
-  return {heap_allocations, host::kernel().memory.block_count() - blocks};
+  return {heap_allocations, memory.block_count() - blocks};
 }
 
 class AllocationTest : public test::AnalogTest {
@@ -105,14 +105,14 @@ class AllocationTest : public test::AnalogTest {
 TEST_F(AllocationTest, NewtonIterationsAllocateNothing) {
   System& system = circuit().system();
   std::vector<double> x = op_;
-  const Counts loads = count([&] {
+  const Counts loads = count(state().memory, [&] {
     for (int k = 0; k < 1000; ++k) system.load(x, LoadPoint{});
   });
   EXPECT_EQ(loads.heap, 0);
   EXPECT_EQ(loads.host_blocks, 0u);
 
   if (!factor_allocation_free) GTEST_SKIP() << "Eigen's SparseLU allocates when it factors";
-  const Counts iterations = count([&] {
+  const Counts iterations = count(state().memory, [&] {
     for (int k = 0; k < 1000; ++k) {
       system.load(x, LoadPoint{});
       ASSERT_TRUE(system.jacobian().factor());
@@ -132,7 +132,7 @@ TEST_F(AllocationTest, TransientLoadsAndAcSolutionsAllocateNothing) {
   std::vector<double> x = op_;
   std::vector<double> history(x.size(), -1e3);
   system.set_integration(1e6, history);
-  const Counts transient = count([&] {
+  const Counts transient = count(state().memory, [&] {
     for (int k = 0; k < 1000; ++k) system.load(x, LoadPoint::at(1e-6));
   });
   system.clear_integration();
@@ -143,7 +143,7 @@ TEST_F(AllocationTest, TransientLoadsAndAcSolutionsAllocateNothing) {
   // The first factorisation chooses the pivots and allocates the factors.
   system.load_ac(op_, 1e3);
   ASSERT_TRUE(system.ac_matrix().factor());
-  const Counts ac = count([&] {
+  const Counts ac = count(state().memory, [&] {
     for (int k = 0; k < 1000; ++k) {
       system.load_ac(op_, 1e3 * (k + 1));
       if (!factor_allocation_free) continue;
@@ -165,7 +165,8 @@ TEST_F(AllocationTest, WholeTransientAllocatesOnlyForSetUpAndResults) {
   options.stop = 1e-5;
   options.max_step = 1e-8;
   host::analog::TransientResult result(circuit().system());
-  const Counts counts = count([&] { result = host::analog::transient(circuit(), options); });
+  const Counts counts =
+      count(state().memory, [&] { result = host::analog::transient(circuit(), options); });
   EXPECT_GE(result.statistics.accepted, 1000);
   EXPECT_LT(counts.heap, 100) << result.statistics.newton_iterations << " Newton iterations";
   EXPECT_EQ(counts.host_blocks, 0u);

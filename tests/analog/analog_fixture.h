@@ -13,7 +13,7 @@ class AnalogTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    host::kernel().trace.enable(false);
+    state().trace.enable(false);
     circuit_ = std::make_unique<host::analog::Circuit>(design());
   }
   void TearDown() override {

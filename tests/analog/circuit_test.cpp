@@ -8,7 +8,7 @@
 
 #include "host/analog/analysis_error.h"
 #include "host/analog/operating_point.h"
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 
 namespace {
@@ -103,7 +103,7 @@ class ElaborationTest : public test::AnalogTest {};
 TEST_F(ElaborationTest, RunsTheAnalogStepsInOrder) {
   circuit().voltage_source("V1", "a", "0", Waveform::dc(1.0));
   circuit().unit("C1", "LEVEL_0-ZEB_CAP_2P", {"a", "0"}, {{18, 1e-9}});
-  host::kernel().trace.enable(true);
+  state().trace.enable(true);
   circuit().elaborate();
   const std::vector<std::string> expected_tail{"bb_RF_setup()",
                                                "Init_DDT_Pin(1)",
@@ -115,14 +115,14 @@ TEST_F(ElaborationTest, RunsTheAnalogStepsInOrder) {
                                                "fdr_reserve_mat_loc(2, 80, 1, 80, 2)",
                                                "fdr_reserve_mat_loc(3, 80, 2, 80, 1)",
                                                "fdr_reserve_mat_loc(4, 80, 2, 80, 2)"};
-  const auto& calls = host::kernel().trace.calls();
+  const auto& calls = state().trace.calls();
   ASSERT_GE(calls.size(), expected_tail.size());
   EXPECT_EQ(calls.front(), "vams_calloc(1, 12)");
   EXPECT_EQ(
       std::vector<std::string>(calls.end() - static_cast<long>(expected_tail.size()), calls.end()),
       expected_tail);
   const auto& instance = *circuit().units()[0].instance;
-  const auto* declared = host::kernel().analog.find_declarations(instance.object_index);
+  const auto* declared = context().analog().find_declarations(instance.object_index);
   ASSERT_NE(declared, nullptr);
   EXPECT_TRUE(declared->loads_jacobian());
   EXPECT_EQ(declared->derivative_pins(), (std::vector<std::int32_t>{1, 2}));

@@ -8,7 +8,7 @@
 
 #include "host/analog/analysis_error.h"
 #include "host/analog/operating_point.h"
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 #include "tests/analog/ngspice.h"
 

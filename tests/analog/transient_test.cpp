@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "host/analog/analysis_error.h"
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 #include "tests/analog/ngspice.h"
 
@@ -156,9 +156,9 @@ TEST_F(TransientTest, EndComputedRunsAfterEveryCompletedSolution) {
   rc();
   TransientOptions options;
   options.stop = tau;
-  host::kernel().trace.enable(true);
+  state().trace.enable(true);
   const auto result = transient(circuit(), options);
-  const auto& calls = host::kernel().trace.calls();
+  const auto& calls = state().trace.calls();
   const auto completions = std::count(calls.begin(), calls.end(), "vhdl_update_fas_envir(1)");
   EXPECT_EQ(completions, result.statistics.accepted + 1);
   EXPECT_EQ(static_cast<std::size_t>(completions), result.times().size());

@@ -21,7 +21,7 @@ class AnalogProtocol : public test::HostTest {
   host::Instance& elaborated(std::string_view unit) {
     host::Instance& instance = design().add("U1", unit);
     host::elaborate(instance);
-    host::kernel().fixed_pins = &pins_;
+    context().analog().fixed_pins = &pins_;
     take_calls();
     return instance;
   }
@@ -46,7 +46,7 @@ class AnalogProtocol : public test::HostTest {
     return kept;
   }
 
-  host::FixedPins pins_;
+  host::analog::FixedPins pins_;
 };
 
 struct TavoCase {
@@ -96,7 +96,7 @@ class AnalogElaboration : public AnalogProtocol, public ::testing::WithParamInte
 TEST_P(AnalogElaboration, TavoSteps) {
   host::Instance& instance = elaborated(GetParam().unit);
   *instance.quantity(1)->value = 0.25;
-  host::kernel().current_object = 7;
+  state().current_object = 7;
   tavo(instance, 1);
   EXPECT_EQ(take_calls(), GetParam().tavo_1);
   EXPECT_EQ(instance.record->object_index, 7);
@@ -354,7 +354,7 @@ TEST_F(AnalogProtocol, EndComputedFollowsTheMode) {
   instance.record->object_index = 4;
   pins_.voltage = {0.0, 1.5, 0.5};
   pins_.ac_voltage = {ac_value{}, ac_value{1.0, 1.0}, ac_value{}};
-  auto callback = host::kernel().end_computed.at(0).callback;
+  auto callback = state().end_computed.at(0).callback;
 
   callback(instance.record);
   EXPECT_EQ(take_calls(),
@@ -368,7 +368,7 @@ TEST_F(AnalogProtocol, EndComputedFollowsTheMode) {
                                  "VPin_Complex(2)"}));
   EXPECT_EQ(*instance.quantity(0)->value, 1.0);  // the real values stay
   EXPECT_EQ(instance.quantity(0)->ac->re, 1.0);
-  EXPECT_EQ(host::kernel().current_object, 4);
+  EXPECT_EQ(state().current_object, 4);
 }
 
 // A second evaluation on the same solution rebuilds the pin sums from zero.

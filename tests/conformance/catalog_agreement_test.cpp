@@ -92,7 +92,7 @@ std::set<std::int32_t> range(std::int32_t from, std::int32_t to) {
 class CatalogAgreement : public test::HostTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void TearDown() override {
-    host::kernel().fixed_pins = nullptr;
+    context().analog().fixed_pins = nullptr;
     test::HostTest::TearDown();
   }
 
@@ -116,12 +116,12 @@ class CatalogAgreement : public test::HostTest, public ::testing::WithParamInter
   }
 
   void iterate(host::Instance& instance, std::int32_t flag) {
-    host::kernel().fixed_pins = &pins_;
+    context().analog().fixed_pins = &pins_;
     pins_.ac_mode = false;
     instance.plugin->table->ams_each_iter->each_iter(instance.record, flag);
   }
   void iterate_ac(host::Instance& instance, std::int32_t flag) {
-    host::kernel().fixed_pins = &pins_;
+    context().analog().fixed_pins = &pins_;
     pins_.ac_mode = true;
     instance.plugin->table->ams_each_iter->each_iter_ac(instance.record, flag);
   }
@@ -173,7 +173,7 @@ class CatalogAgreement : public test::HostTest, public ::testing::WithParamInter
   }
 
   Lines check_calls_;
-  host::FixedPins pins_;
+  host::analog::FixedPins pins_;
 };
 
 // Pins flagged as carrying no current of the unit are the catalog's sensing ports.

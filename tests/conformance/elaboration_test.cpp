@@ -197,7 +197,7 @@ TEST_P(Elaboration, CheckPhaseCallsAndWrites) {
   host::run_phase(instance, -1);
   EXPECT_EQ(take_calls(), GetParam().check_calls);
   EXPECT_EQ(sorted(before.writes_since()), sorted(GetParam().check_writes));
-  EXPECT_TRUE(host::kernel().reports.empty()) << host::kernel().reports.front().text;
+  EXPECT_TRUE(state().reports.empty()) << state().reports.front().text;
 }
 
 // Phases a unit does not handle: every record unchanged, no call.
@@ -306,7 +306,7 @@ TEST_F(ElaborationDetails, TwoInstancesRegisterTheirOwnCallbacks) {
   host::run_phase(second, 0);
   EXPECT_EQ(take_calls(), (Lines{calloc_rg, "add_endComputed(U1, fn, 3)", calloc_rg,
                                  "add_endComputed(U2, fn, 3)"}));
-  const auto& callbacks = host::kernel().end_computed;
+  const auto& callbacks = state().end_computed;
   ASSERT_EQ(callbacks.size(), 2u);
   EXPECT_EQ(callbacks[0].instance, first.record);
   EXPECT_EQ(callbacks[1].instance, second.record);

@@ -22,7 +22,7 @@ class GenericEvaluation : public test::HostTest {
   host::Instance& set_up(std::string_view unit) {
     host::Instance& instance = design().add("U1", unit);
     host::run_phase(instance, 0);
-    host::prepare_scratch();
+    host::prepare_scratch(design());
     take_calls();
     return instance;
   }
@@ -53,8 +53,8 @@ class GenericEvaluation : public test::HostTest {
     return answer;
   }
   void TearDown() override {
-    host::kernel().settings.corner_answer.reset();
-    host::kernel().settings.corner = 0;
+    state().settings.corner_answer.reset();
+    state().settings.corner = 0;
     HostTest::TearDown();
   }
 };
@@ -71,7 +71,7 @@ TEST_P(CornerRounding, HalfAwayFromZeroWithRangeCopy) {
   for (std::string_view unit : {"LEVEL_2-ZEB_RES_2P", "LEVEL_0-ZEB_NMOS20HS_W5UL1P8U",
                                 "LEVEL_0-PMOS50Y_W100UL1U", "LEVEL_2-ZEB_DL_AOI21"}) {
     host::Instance& instance = set_up(unit);
-    host::kernel().settings.corner_answer = GetParam().answer;
+    state().settings.corner_answer = GetParam().answer;
     tmp_extra[0]->kind_flags = 0xFF;
     range_record* range = nullptr;
     const Answer answer = request(instance, 1, &range);
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GenericEvaluation, CornerRequestWithoutRangeWritesOnlyTheResult) {
   host::Instance& instance = set_up("LEVEL_2-ZEB_DL_OR2");
-  host::kernel().settings.corner = 2;
+  state().settings.corner = 2;
   EXPECT_EQ(request(instance, 1, nullptr).integer(), 2);
   EXPECT_EQ(take_calls(),
             (Lines{"corner_lookup(\"PROCESS_CORNER\")", "corner_lookup(\"PROCESS_CORNER\")"}));
@@ -181,7 +181,7 @@ TEST_F(GenericEvaluation, CornerResistorDeviationsAndResistance) {
   host::set_generic(instance, "DEV_HI", 0.25);
   host::set_generic(instance, "DEV_LO", -0.5);
   range_record* range = nullptr;
-  EXPECT_EQ(request(instance, 4, &range).real(), host::kernel().settings.nominal_resistance);
+  EXPECT_EQ(request(instance, 4, &range).real(), state().settings.nominal_resistance);
   EXPECT_EQ(take_calls(), (Lines{"resistance_parameter(0, 0.25, -0.5, \"res\", \"ohms\", 1, 1)",
                                  "vams_malloc(12)"}));
   ASSERT_NE(range, nullptr);
@@ -202,7 +202,7 @@ TEST_F(GenericEvaluation, NegativeAreaReportsAndStoresNaN) {
 
 // The host evaluates the computed defaults a user did not give, the corner first.
 TEST_F(GenericEvaluation, ElaborationFillsComputedDefaults) {
-  host::kernel().settings.corner = 2;
+  state().settings.corner = 2;
   host::Instance& instance = design().add("U1", "LEVEL_2-ZEB_PMOS20HS_W5UL1P8U");
   host::set_generic_table(instance, "GFS_TABLE", {1.0, 2.0, 3.0});
   host::set_generic(instance, "VGS_TH_C", 0.75);

@@ -27,7 +27,7 @@ class Mos : public test::HostTest {
   host::Instance& elaborated(std::string_view unit) {
     host::Instance& instance = design().add("U1", unit);
     host::elaborate(instance);
-    host::kernel().fixed_pins = &pins_;
+    context().analog().fixed_pins = &pins_;
     take_calls();
     return instance;
   }
@@ -42,7 +42,7 @@ class Mos : public test::HostTest {
     auto fn = reinterpret_cast<channel50>(instance.plugin->table->code_suprgs[0]);
     return fn(control, 0.0, channel, instance.record);
   }
-  host::FixedPins pins_;
+  host::analog::FixedPins pins_;
 };
 
 // Generics of a 20HS unit: linear gain 2, divisors 5 (reverse) and 4 (forward), threshold
@@ -191,7 +191,7 @@ TEST_F(Mos, Mos50ResidualsChannelFirstThenResistiveBranch) {
 }
 
 // MOS base generics with gain K = 10 * C_OX * 2 / 4, and source 0 V, drain 2 V, gate 3 V.
-void conducting_base(host::Instance& u, host::FixedPins& pins) {
+void conducting_base(host::Instance& u, host::analog::FixedPins& pins) {
   set(u, 0, 10.0);
   set(u, 1, 2.0);
   set(u, 2, 4.0);

@@ -43,9 +43,9 @@ TEST_F(EventKernel, RunsEveryProcessOnceAtInitialisation) {
   sim().add_cell("B", "LEVEL_0-ZEB_DL_DBUFX1", {a, y, yn});
   sim().add_cell("I", "LEVEL_0-ZEB_DL_INVX2", {y, z});
   sim().drive_constant(a, '1');
-  host::kernel().trace.enable(true);
+  state().trace.enable(true);
   sim().run_until(0);
-  const auto& calls = host::kernel().trace.calls();
+  const auto& calls = state().trace.calls();
   EXPECT_EQ(count_of(calls, "sqs_desactivate_process(B.process1)"), 1);
   EXPECT_EQ(count_of(calls, "sqs_desactivate_process(B.process2)"), 1);
   // I ran at initialisation with y = 'U' and again after y became '1'.
@@ -65,7 +65,7 @@ TEST_F(EventKernel, DeltaCyclesAndTheEventBit) {
   sim().drive_timed(a, {{0, '0'}, {10, '1'}});
   sim().record_waveforms();
   sim().run_until(10);
-  const auto* waves = host::kernel().events.waveforms();
+  const auto* waves = context().events().waveforms();
   ASSERT_NE(waves, nullptr);
   const std::vector<host::event::Change>& changes = waves->changes(n3.index);
   ASSERT_EQ(changes.size(), 2u);
@@ -75,7 +75,7 @@ TEST_F(EventKernel, DeltaCyclesAndTheEventBit) {
   EXPECT_EQ(changes[1].delta, 3);
   EXPECT_EQ(sim().value(n3), '0');
   auto flagged = [&](SignalId s) {
-    return (host::kernel().events.signal(s.index).record->flags & signal_event) != 0;
+    return (context().events().signal(s.index).record->flags & signal_event) != 0;
   };
   EXPECT_FALSE(flagged(a));
   EXPECT_FALSE(flagged(n2));
@@ -96,9 +96,9 @@ TEST_F(EventKernel, WakesOnlyOnWakeUpPortsAndOncePerCycle) {
   sim().drive_constant(rn, '1');
   sim().drive_constant(clk, '0');
   sim().run_until(0);
-  host::kernel().trace.enable(true);
+  state().trace.enable(true);
   sim().run_until(10);
-  const auto& calls = host::kernel().trace.calls();
+  const auto& calls = state().trace.calls();
   EXPECT_EQ(count_of(calls, "sqs_desactivate_process(N.process1)"), 2);
   EXPECT_EQ(count_of(calls, "sqs_desactivate_process(F.process1)"), 0);
   EXPECT_EQ(sim().value(y), '1');
@@ -285,7 +285,7 @@ TEST_F(EventKernel, DeltaLimitStopsAnUnsettledLoop) {
   sim().add_cell("G", "LEVEL_0-ZEB_DL_NAND3", {n2, en, en, n1});
   sim().add_cell_named("B", "LEVEL_0-ZEB_DL_DBUFX1", {{"a", n1}, {"y", n2}});
   sim().drive_timed(en, {{0, '0'}, {10, '1'}});
-  host::kernel().events.set_delta_limit(100);
+  context().events().set_delta_limit(100);
   sim().run_until(9);
   const std::string message = message_of<SimulationError>([&] { sim().run_until(20); });
   EXPECT_TRUE(
@@ -381,7 +381,7 @@ TEST_F(EventKernel, UnknownRecordsAndPortsAreReported) {
   host::Instance& bare = design().add("U9", "LEVEL_0-ZEB_DL_INVX2");
   set_nb_drivers(process_of(bare), 1);
   add_driver_in_proc_portout_one_source(process_of(bare), 0, 7);
-  const std::vector<std::string>& errors = host::kernel().events.errors();
+  const std::vector<std::string>& errors = context().events().errors();
   ASSERT_EQ(errors.size(), 3u);
   EXPECT_TRUE(errors[0].starts_with("set_nb_drivers: 0x")) << errors[0];
   EXPECT_TRUE(errors[0].ends_with(" is not a process of the design")) << errors[0];

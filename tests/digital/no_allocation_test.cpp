@@ -50,13 +50,13 @@ TEST_F(NoAllocation, WarmSimulationAllocatesNothing) {
   s.drive_clock(clk, {700, 300, 100});
   s.run_until(100000);
 
-  const std::size_t blocks = host::kernel().memory.block_count();
+  const std::size_t blocks = state().memory.block_count();
   const std::string before{s.value(q1), s.value(n1)};
   counting = true;
   s.run_until(2000000);
   counting = false;
   EXPECT_EQ(allocations, 0);
-  EXPECT_EQ(host::kernel().memory.block_count(), blocks);
+  EXPECT_EQ(state().memory.block_count(), blocks);
   EXPECT_NE(s.value(n1), 'U');
   EXPECT_NE(s.value(q1), 'U');
 }

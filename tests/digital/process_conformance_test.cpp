@@ -46,7 +46,7 @@ class ProcessRuns : public test::HostTest {
     for (auto [port, value] : inputs)
       *instance.ports[static_cast<std::size_t>(port)]->value = value;
   }
-  static Lines run(host::Instance& instance, std::int32_t number) {
+  Lines run(host::Instance& instance, std::int32_t number) {
     process_record* process = instance.processes[static_cast<std::size_t>(number - 1)].record;
     process->function(process);
     return take_calls();
@@ -118,7 +118,7 @@ TEST_P(Combinational, FirstRunCreatesLaterRunsAssign) {
   EXPECT_EQ(run(instance, c.process), (Lines{later(c.later_value), suspend}));
   EXPECT_EQ(run(instance, c.process), (Lines{later(c.later_value), suspend}));
   EXPECT_EQ(instance.processes[c.process - 1].record->drivers[0]->handle, handle);
-  EXPECT_TRUE(host::kernel().events.errors().empty()) << host::kernel().events.errors().front();
+  EXPECT_TRUE(context().events().errors().empty()) << context().events().errors().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(LogicCells, Combinational, ::testing::ValuesIn(combinational_cases));
@@ -217,7 +217,7 @@ TEST_P(CornerDelay, RecomputedAtEveryRun) {
   EXPECT_EQ(run(instance, 1),
             with_report({"conc_inertial_assign_driver_one_tr(" + driver0 + ", 2, " + delay + ")",
                          suspend}));
-  EXPECT_EQ(host::kernel().reports.size(), c.reported ? 2u : 0u);
+  EXPECT_EQ(state().reports.size(), c.reported ? 2u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(LogicCells, CornerDelay, ::testing::ValuesIn(delay_cases),
@@ -230,7 +230,7 @@ TEST_F(ProcessRuns, ZeroTickLengthGivesNoDelayAndNoReport) {
   quel_mintr = 0;
   set(instance, {{0, T}, {1, F}});
   EXPECT_EQ(run(instance, 1).front(), "new_transaction(0, 3)");
-  EXPECT_TRUE(host::kernel().reports.empty());
+  EXPECT_TRUE(state().reports.empty());
 }
 
 // Flip-flop runs in sequence on one instance: ports d, clk, rn; clk_event sets the clock
@@ -280,8 +280,8 @@ TEST_F(ProcessRuns, GenericArrayGrowsToTheDeratingSlot) {
     host::Instance& instance = design().add("U" + std::to_string(count), "LEVEL_2-ZEB_DL_OR2");
     instance_record* record = instance.record;
     record->generics = static_cast<generic_record**>(
-        host::kernel().memory.reallocate(record->generics, 12 * sizeof(void*)));
-    host::kernel().names.name(record->generics, instance.name + ".generics");
+        state().memory.reallocate(record->generics, 12 * sizeof(void*)));
+    state().names.name(record->generics, instance.name + ".generics");
     for (std::int32_t g = 8; g < 12; ++g) record->generics[g] = record->generics[0];
     record->generic_count = count;
     std::vector<generic_record*> before(record->generics, record->generics + count);

@@ -8,8 +8,8 @@
 
 #include "frame/host_services.h"
 #include "host/event/logic_simulation.h"
-#include "host/kernel.h"
 #include "host/mixed/mixed_transient.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 
 namespace {
@@ -39,7 +39,7 @@ class AboveSignals : public test::AnalogTest {
 };
 
 TEST_F(AboveSignals, DcSolutionsSetTheSignals) {
-  LogicSimulation logic(design());
+  LogicSimulation logic(context());
   const auto op = host::mixed::operating_point(circuit(), logic);
   // Before the start the states are the signals' initial values.
   EXPECT_EQ(values(logic), "1101");
@@ -58,7 +58,7 @@ TEST_F(AboveSignals, DcSolutionsSetTheSignals) {
 }
 
 TEST_F(AboveSignals, UpdateBlkSigPublishesTheState) {
-  LogicSimulation logic(design());
+  LogicSimulation logic(context());
   host::mixed::declare_above_signals(circuit(), logic);
   logic.run_until(5);
   base_->above(2)->state = 1;
@@ -70,7 +70,7 @@ TEST_F(AboveSignals, UpdateBlkSigPublishesTheState) {
 // A transient after the logic simulation ran: analog time 0 is the logic time then.
 TEST_F(AboveSignals, TransientStartsAtTheLogicSimulationsTime) {
   circuit().source("VG").waveform = Waveform::pwl(Pwl{{{0.0, -1.0}, {1e-6, 1.0}}});
-  LogicSimulation logic(design());
+  LogicSimulation logic(context());
   logic.set_tick_length(1000);  // 1 ps
   logic.record_waveforms();
   host::mixed::declare_above_signals(circuit(), logic);
@@ -87,7 +87,7 @@ TEST_F(AboveSignals, TransientStartsAtTheLogicSimulationsTime) {
 
 TEST_F(AboveSignals, ErrorsNameTheSignal) {
   {
-    LogicSimulation logic(design());
+    LogicSimulation logic(context());
     logic.drive_constant(logic.add_signal("M1.above1"), '0');
     TransientOptions options;
     options.stop = 1e-6;
@@ -98,9 +98,9 @@ TEST_F(AboveSignals, ErrorsNameTheSignal) {
       EXPECT_NE(std::string(e.what()).find("M1.above1"), std::string::npos) << e.what();
     }
   }
-  host::kernel().events.reset();
+  context().events().reset();
   {
-    LogicSimulation logic(design());
+    LogicSimulation logic(context());
     logic.run_until(1);
     try {
       host::mixed::declare_above_signals(circuit(), logic);

@@ -13,8 +13,8 @@
 #include "frame/host_services.h"
 #include "host/analog/analysis_error.h"
 #include "host/event/logic_simulation.h"
-#include "host/kernel.h"
 #include "host/mixed/mixed_transient.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 #include "tests/analog/ngspice.h"
 #include "tests/mixed/mos_oracle.h"
@@ -81,7 +81,7 @@ class MosBaseRamp : public test::AnalogTest, public ::testing::WithParamInterfac
 TEST_P(MosBaseRamp, SignalsSwitchAtTheRampsCrossingTimes) {
   const Ramp& p = GetParam();
   build();
-  LogicSimulation logic(design());
+  LogicSimulation logic(context());
   logic.set_tick_length(tick_fs);
   logic.record_waveforms();
   host::mixed::declare_above_signals(circuit(), logic);
@@ -97,7 +97,7 @@ TEST_P(MosBaseRamp, SignalsSwitchAtTheRampsCrossingTimes) {
   EXPECT_GE(result.statistics.shortened_for_switching, 3);
 
   // Each crossing lies within one tick (the crossing tolerance here) of the analytic time.
-  ASSERT_EQ(host::mixed::crossing_tolerance(options), tick);
+  ASSERT_EQ(host::mixed::crossing_tolerance(options, logic.tick_length()), tick);
   for (int k = 0; k < 4; ++k) {
     const auto signal = logic.signal("M1.above" + std::to_string(k));
     const auto at = std::llround(time_of(levels[static_cast<std::size_t>(k)]) / tick);
@@ -132,7 +132,7 @@ TEST_P(MosBaseRamp, SignalsSwitchAtTheRampsCrossingTimes) {
 // A DC sweep of the drain takes each point in the case its own voltages select.
 TEST_P(MosBaseRamp, DcSweepFollowsTheCasesAsNgspice) {
   build();
-  LogicSimulation logic(design());
+  LogicSimulation logic(context());
   std::vector<double> values;
   // Points off the switching voltages, where the cases' strict comparisons meet rounding.
   for (int k = 0; k < 400; ++k) values.push_back((-1.995 + 0.01 * k) * sign());

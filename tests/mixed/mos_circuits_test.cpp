@@ -13,7 +13,7 @@
 
 #include "host/analog/operating_point.h"
 #include "host/analog/transient.h"
-#include "host/kernel.h"
+#include "host/simulation.h"
 #include "tests/analog/analog_fixture.h"
 #include "tests/analog/ngspice.h"
 #include "tests/mixed/mos_oracle.h"
@@ -398,10 +398,10 @@ TEST_P(CornerSelection, ChoosesTheTablesElement) {
   const std::vector<double> gfs{2e-4, 3e-4, 5e-4};
   const std::vector<double> vth{0.5, 0.75, 1.25};
   for (std::int32_t corner = 0; corner <= 2; ++corner) {
-    host::kernel().settings.corner = corner;
+    state().settings.corner = corner;
     test::AnalogTest::TearDown();
     test::AnalogTest::SetUp();
-    host::kernel().settings.corner = corner;
+    state().settings.corner = corner;
     circuit().voltage_source("VG", "g", "0", Waveform::dc(5.0));
     circuit().voltage_source("VD", "d", "0", Waveform::dc(10.0));
     const std::vector<GenericValue> tables{{"GFS_TABLE", gfs}, {"VTH_TABLE", vth}};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/kernel.h"
+#include "host/design_state.h"
 #include "host/trace.h"
 
 namespace test {
@@ -48,7 +48,8 @@ struct Layouts {
 
 #undef ZEB_FIELD
 
-RecordSnapshot::RecordSnapshot(const host::Instance& instance) {
+RecordSnapshot::RecordSnapshot(const host::Instance& instance)
+    : names_(instance.design->state().names) {
   const instance_record* record = instance.record;
   add(record, sizeof *record, Layouts::instance);
   for (std::int32_t g = 0; g < record->generic_count; ++g) {
@@ -78,11 +79,11 @@ RecordSnapshot::RecordSnapshot(const host::Instance& instance) {
 
 void RecordSnapshot::add(const void* record, std::size_t size, const std::vector<Field>& fields) {
   const auto* bytes = static_cast<const unsigned char*>(record);
-  copies_.push_back({host::kernel().names.of(record), bytes,
-                     std::vector<unsigned char>(bytes, bytes + size), &fields});
+  copies_.push_back(
+      {names_.of(record), bytes, std::vector<unsigned char>(bytes, bytes + size), &fields});
 }
 
-std::string RecordSnapshot::format(const Field& field, const unsigned char* bytes) {
+std::string RecordSnapshot::format(const Field& field, const unsigned char* bytes) const {
   switch (field.type) {
     case Type::int32: {
       std::int32_t v;
@@ -107,7 +108,7 @@ std::string RecordSnapshot::format(const Field& field, const unsigned char* byte
     case Type::pointer: {
       const void* p;
       std::memcpy(&p, bytes, sizeof p);
-      return host::kernel().names.of(p);
+      return names_.of(p);
     }
     case Type::function: {
       const void* p;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/design.h"
+#include "host/trace.h"
 
 namespace test {
 
@@ -33,8 +34,9 @@ class RecordSnapshot {
   };
 
   void add(const void* record, std::size_t size, const std::vector<Field>& fields);
-  static std::string format(const Field& field, const unsigned char* bytes);
+  std::string format(const Field& field, const unsigned char* bytes) const;
 
+  const host::RecordNames& names_;  // of the instance's design
   std::vector<Copy> copies_;
   friend struct Layouts;
 };

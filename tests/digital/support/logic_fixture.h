@@ -1,5 +1,4 @@
-// A design with a logic simulation over it; the kernel's tick length and derating value are
-// restored after each test.
+// A design with a logic simulation over it.
 #pragma once
 
 #include <memory>
@@ -14,15 +13,12 @@ class LogicTest : public HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
-    host::kernel().trace.enable(false);
-    sim_ = std::make_unique<host::event::LogicSimulation>(design());
+    state().trace.enable(false);
+    sim_ = std::make_unique<host::event::LogicSimulation>(context());
   }
   void TearDown() override {
     sim_.reset();
     HostTest::TearDown();
-    quel_mintr = 1;
-    host::kernel().settings.tick_fs = 1;
-    host::kernel().settings.temperature = 27.0;
   }
   host::event::LogicSimulation& sim() { return *sim_; }
 
