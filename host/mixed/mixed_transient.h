@@ -18,8 +18,8 @@
 // tolerance after the crossing, located by linear interpolation of the watched quantity's
 // distance to its threshold, and at or after the first tick at or after the crossing; the
 // crossing is an event at that tick, and the integrator restarts there. Each point shows the
-// logic values of the last tick at or before it. The logic simulation runs along with each accepted step and up to
-// the stop time at the end.
+// logic values of the last tick at or before it. The logic simulation runs along with each
+// accepted step and up to the stop time at the end.
 //
 // DC: the records switch at every Newton iteration, so a solution is found in the conduction
 // case its own values select. The host then re-evaluates the records at the solution; one that

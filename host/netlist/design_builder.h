@@ -1,7 +1,7 @@
-// A design built from a netlist in a simulation context of its own: its sources and analog units in an
-// analog circuit, its logic cells, the above signals of its MOS base units and its stimuli in
-// a logic simulation. Which engines run follows from what the netlist holds: the analog engine
-// alone, the event kernel alone, or both coupled (mixed).
+// A design built from a netlist in a simulation context of its own: its sources and analog units in
+// an analog circuit, its logic cells, the above signals of its MOS base units and its stimuli in a
+// logic simulation. Which engines run follows from what the netlist holds: the analog engine alone,
+// the event kernel alone, or both coupled (mixed).
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,10 @@
 
 #include "host/analog/circuit.h"
 #include "host/design.h"
-#include "host/simulation.h"
 #include "host/event/logic_simulation.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/run_plan.h"
+#include "host/simulation.h"
 
 namespace host {
 class Loader;

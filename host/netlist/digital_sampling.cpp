@@ -26,7 +26,8 @@ void sample_at_points(BuiltDesign& design, const std::vector<SaveItem>& saves, R
     table.digital.push_back({"d(" + name + ")", ""});
     std::string values;
     for (double t : table.scale_values) {
-      values += logic.value_at(id, std::min(mixed::tick_at_or_before(t, logic.tick_length()), logic.now()));
+      values += logic.value_at(
+          id, std::min(mixed::tick_at_or_before(t, logic.tick_length()), logic.now()));
     }
     table.digital_values.push_back(std::move(values));
   }

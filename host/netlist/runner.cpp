@@ -4,10 +4,10 @@
 #include <cmath>
 #include <ostream>
 
-#include "host/simulation.h"
 #include "host/loader.h"
 #include "host/netlist/analysis_front.h"
 #include "host/netlist/design_builder.h"
+#include "host/simulation.h"
 #include "host/trace.h"
 
 namespace host::netlist {
