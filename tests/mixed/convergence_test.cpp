@@ -429,8 +429,8 @@ TEST_F(Convergence, InverterChains) {
 TEST_F(Convergence, LongChainOfTheSecondDrawBesideTheThreshold) {
   const Pair pair = pairs(1, 3)[2];
   std::printf(
-      "draw 2: N gfs %.6g vth %.6g klin %.6g kfwd %.6g krev %.6g; P gfs %.6g vth %.6g "
-      "klin %.6g kfwd %.6g krev %.6g\n",
+      "draw 2: N GFS_C=%.17g VGS_TH_C=%.17g KLIN=%.17g KFWD=%.17g KREV=%.17g; P GFS_C=%.17g "
+      "VGS_TH_C=%.17g KLIN=%.17g KFWD=%.17g KREV=%.17g\n",
       pair.n.gfs, pair.n.vth, pair.n.klin, pair.n.kfwd, pair.n.krev, pair.p.gfs, pair.p.vth,
       pair.p.klin, pair.p.kfwd, pair.p.krev);
   Family family("inverter chain, draw 2, 50 stages at 10.1 V");
