@@ -25,8 +25,9 @@ std::optional<std::vector<std::vector<double>>> run_ngspice(const std::string& e
         << elements << "\n.control\nset wr_singlescale\noption numdgt=15\n"
         << analysis << "\nwrdata " << data.string() << " " << vectors << "\n.endc\n.end\n";
   }
-  const std::string command =
-      "ngspice -b " + netlist.string() + " > " + (directory / "log.txt").string() + " 2>&1";
+  // A circuit ngspice cannot solve must not hold the test binary for minutes.
+  const std::string command = "timeout 120 ngspice -b " + netlist.string() + " > " +
+                              (directory / "log.txt").string() + " 2>&1";
   // ngspice's exit status is 1 for a batch run without .print lines; the data tells.
   [[maybe_unused]] const int status = std::system(command.c_str());
   std::vector<std::vector<double>> rows;
