@@ -246,9 +246,25 @@ DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
   holding.held = held;
   DcReport report = solve_attempts(system, x, holding, options);
   if (options.nodeset.empty()) return report;
+  // Released, the circuit settles from there along its own dynamics into the stable solution
+  // nearest to it, where Newton alone might jump to another (a latch's metastable point).
   holding.held = options.fixed;
+  Tally tally;
+  const std::vector<double> guided(x.begin(), x.end());
+  const bool settled = pseudo_transient(system, x, holding, options, tally);
+  report.iterations += tally.iterations;
+  if (options.log) {
+    options.log("released nodeset: pseudo-transient continuation " +
+                std::string(settled ? "solved it" : "failed") + " in " +
+                std::to_string(tally.steps) + " steps, " + std::to_string(tally.iterations) +
+                " Newton iterations");
+  }
+  if (settled) return report;
+  std::copy(guided.begin(), guided.end(), x.begin());
   const DcReport released = solve_attempts(system, x, holding, options);
   report.iterations += released.iterations;
+  report.method = released.method;
+  report.steps = released.steps;
   return report;
 }
 

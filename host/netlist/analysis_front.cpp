@@ -1,5 +1,7 @@
 #include "host/netlist/analysis_front.h"
 
+#include "host/analog/system.h"
+
 namespace host::netlist {
 
 void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
@@ -20,11 +22,22 @@ void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, Result
   }
 }
 
+std::vector<analog::NodeValue> node_values(BuiltDesign& design,
+                                           const std::vector<NodeSetting>& settings) {
+  std::vector<analog::NodeValue> values;
+  const analog::System& system = design.circuit().system();
+  for (const NodeSetting& setting : settings) {
+    values.push_back({system.node_unknown(setting.node), setting.value});
+  }
+  return values;
+}
+
 analog::DcOptions dc_options(const AnalysisInputs& inputs) {
   analog::DcOptions dc;
   dc.newton.tolerances = inputs.options.tolerances;
   dc.newton.max_iterations = inputs.options.solver.itl1;
   dc.gmin = inputs.options.solver.gmin;
+  dc.nodeset = node_values(inputs.design, inputs.nodesets);
   dc.log = inputs.log;
   return dc;
 }

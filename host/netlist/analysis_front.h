@@ -45,6 +45,8 @@ struct AnalysisInputs {
   const EngineOptions& options;
   const Progress& progress;
   const SolverLog& log;
+  const std::vector<NodeSetting>& nodesets;            // of every DC solution
+  const std::vector<NodeSetting>& initial_conditions;  // of a transient's start
 };
 
 // Runs the analysis with the front for it and the design's engines, filling the table's title,
@@ -59,8 +61,11 @@ void run_mixed_tran(const Analysis& analysis, const AnalysisInputs& inputs, Resu
 void run_logic_tran(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
 void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table);
 
-// What the fronts share: the DC solver's settings for an operating point (itl1).
+// What the fronts share: the DC solver's settings for an operating point (itl1, .nodeset).
 analog::DcOptions dc_options(const AnalysisInputs& inputs);
+// The nodes' unknowns in the design's analog system, with their values.
+std::vector<analog::NodeValue> node_values(BuiltDesign& design,
+                                           const std::vector<NodeSetting>& settings);
 // Runs the event kernel to `end` ticks in slices, reporting progress after each.
 void run_logic_until(BuiltDesign& design, std::int64_t end, const Progress& progress);
 // A transient of the analog engine, alone or coupled: `core` integrates with the options of the

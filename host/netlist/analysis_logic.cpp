@@ -23,10 +23,10 @@ void run_logic_tran(const Analysis& analysis, const AnalysisInputs& inputs, Resu
   try {
     run_logic_until(inputs.design, end, inputs.progress);
   } catch (...) {
-    sample_at_changes(inputs.design, inputs.saves, table);  // the results so far
+    sample_at_changes(inputs.design, inputs.saves, inputs.design.ticks(analysis.start), table);
     throw;
   }
-  sample_at_changes(inputs.design, inputs.saves, table);
+  sample_at_changes(inputs.design, inputs.saves, inputs.design.ticks(analysis.start), table);
 }
 
 }  // namespace host::netlist

@@ -14,8 +14,9 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, Re
   table.scale = {"time", "s"};
   const std::vector<Probe> probes = analog_probes(inputs.saves, circuit);
   add_real_columns(table, probes);
+  // Nothing is written before the start time.
   const auto add_point = [&](double t, std::span<const double> x) {
-    add_row(table, table.real, probes, t, x);
+    if (t >= analysis.start) add_row(table, table.real, probes, t, x);
     inputs.progress(t / analysis.stop);
   };
   circuit.system().observe({add_point, nullptr});
@@ -30,6 +31,8 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, Re
   options.method = inputs.options.method;
   options.max_newton_iterations = inputs.options.solver.itl4;
   options.dc = dc_options(inputs);
+  options.initial = node_values(inputs.design, inputs.initial_conditions);
+  options.uic = analysis.uic;
   core(options);
 }
 

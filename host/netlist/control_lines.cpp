@@ -90,15 +90,64 @@ void dc(Line& line) {
   line.netlist.analyses.push_back(sweep);
 }
 
+// .tran tstep tstop [tstart [tmax]] [uic], as SPICE reads it.
 void tran(Line& line) {
   Analysis transient = analysis(line, Analysis::Kind::tran);
   transient.step = line.fields[0].number;
   transient.stop = line.fields[1].number;
-  if (line.fields.size() > 2) transient.max_step = line.fields[2].number;
+  Cursor& rest = line.rest;
+  int optional = 0;
+  while (!rest.done()) {
+    if (lower(rest.peek().text) == "uic") {
+      rest.take("uic");
+      transient.uic = true;
+      break;
+    }
+    if (optional == 2) break;  // the cursor names what is left over
+    const bool start = optional++ == 0;
+    (start ? transient.start : transient.max_step) =
+        rest.number(start ? ".tran start time" : ".tran largest step");
+  }
   if (!(transient.stop > 0) || !(transient.step > 0) || transient.max_step < 0) {
     throw NetlistError(line.where, ".tran needs a step > 0 and a stop time > 0");
   }
+  if (transient.start < 0 || transient.start >= transient.stop) {
+    throw NetlistError(line.where, ".tran start time must be at least 0 and below the stop time");
+  }
   line.netlist.analyses.push_back(transient);
+}
+
+// V(node)=value pairs, one at least.
+void node_settings(Line& line, const std::string& keyword, std::vector<NodeSetting>& into) {
+  Cursor& cursor = line.rest;
+  if (cursor.done()) throw NetlistError(cursor.where(), keyword + " names no node");
+  while (!cursor.done()) {
+    const Token& kind = cursor.take("V(node)=value");
+    if (lower(kind.text) != "v") {
+      throw NetlistError(kind.where, keyword + ": '" + kind.text + "' is not V(node)=value");
+    }
+    cursor.expect("(", "after V");
+    NodeSetting setting{kind.where, node_name(cursor.take("node")), 0.0};
+    cursor.expect(")", "after V(" + setting.node);
+    cursor.expect("=", "after V(" + setting.node + ")");
+    setting.value = cursor.number(keyword + " value of V(" + setting.node + ")");
+    for (const NodeSetting& earlier : into) {
+      if (earlier.node == setting.node) {
+        throw NetlistError(setting.where, keyword + ": V(" + setting.node +
+                                              ") given twice (first at " + describe(earlier.where) +
+                                              ")");
+      }
+    }
+    into.push_back(std::move(setting));
+  }
+}
+
+void nodeset(Line& line) {
+  node_settings(line, ".nodeset", line.netlist.nodesets);
+}
+
+void ic(Line& line) {
+  node_settings(line, ".ic", line.netlist.initial_conditions);
 }
 
 void ac(Line& line) {
@@ -317,8 +366,7 @@ constexpr ControlLine control_lines[] = {
     {".op",      any_number, {},                                               none,     op},
     {".dc",      any_number, {word("source to sweep"), number(".dc start"),
                               number(".dc stop"), number(".dc step")},         none,     dc},
-    {".tran",    any_number, {number(".tran step"), number(".tran stop time"),
-                              optional(number(".tran largest step"))},         none,     tran},
+    {".tran",    any_number, {number(".tran step"), number(".tran stop time")}, own,     tran},
     {".ac",      any_number, {word(".ac sweep (dec or lin)"), whole(".ac points"),
                               number(".ac start frequency"),
                               number(".ac stop frequency")},                   none,     ac},
@@ -330,6 +378,8 @@ constexpr ControlLine control_lines[] = {
     {".options", any_number, {},                                               own,      options},
     {".option",  any_number, {},                                               own,      options},
     {".save",    any_number, {},                                               own,      save},
+    {".nodeset", any_number, {},                                               own,      nodeset},
+    {".ic",      any_number, {},                                               own,      ic},
     {".stim",    any_number, {},                                               own,      stim},
 };
 // clang-format on

@@ -33,15 +33,15 @@ void sample_at_points(BuiltDesign& design, const std::vector<SaveItem>& saves, R
   }
 }
 
-void sample_at_changes(BuiltDesign& design, const std::vector<SaveItem>& saves,
+void sample_at_changes(BuiltDesign& design, const std::vector<SaveItem>& saves, std::int64_t from,
                        ResultTable& table) {
   const event::WaveformRecorder* recorded = design.simulation().events().waveforms();
   if (recorded == nullptr) return;
   const std::vector<std::string> names = digital_probes(saves, design);
-  std::vector<std::int64_t> times{0};
+  std::vector<std::int64_t> times{from};
   for (const std::string& name : names) {
     for (const event::Change& change : recorded->changes(design.signals().at(name).index)) {
-      times.push_back(change.time);
+      if (change.time >= from) times.push_back(change.time);
     }
   }
   times.push_back(design.logic().now());

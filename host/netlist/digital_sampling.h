@@ -19,8 +19,9 @@ std::vector<std::string> digital_probes(const std::vector<SaveItem>& saves,
 // the last tick at or before it, up to the logic's time.
 void sample_at_points(BuiltDesign& design, const std::vector<SaveItem>& saves, ResultTable& table);
 
-// Sets the table's points to time 0, every time a saved signal changed and the logic's time,
-// and adds the saved signals' values at them.
-void sample_at_changes(BuiltDesign& design, const std::vector<SaveItem>& saves, ResultTable& table);
+// Sets the table's points to tick `from`, every later time a saved signal changed and the
+// logic's time, and adds the saved signals' values at them.
+void sample_at_changes(BuiltDesign& design, const std::vector<SaveItem>& saves, std::int64_t from,
+                       ResultTable& table);
 
 }  // namespace host::netlist

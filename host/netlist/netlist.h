@@ -56,10 +56,18 @@ struct Analysis {
   Location where;
   Kind kind = Kind::op;
   std::string source;                    // dc
-  double start = 0, stop = 0, step = 0;  // dc values; tran step and stop
+  double start = 0, stop = 0, step = 0;  // dc values; tran step, stop and start of the output
   double max_step = 0;                   // tran
+  bool uic = false;                      // tran: start from .ic without an operating point
   analog::AcSweep sweep = analog::AcSweep::decade;
   std::int32_t points = 0;  // ac
+};
+
+// V(node)=value of .nodeset and .ic.
+struct NodeSetting {
+  Location where;
+  std::string node;
+  double value;
 };
 
 struct SaveItem {
@@ -85,8 +93,10 @@ struct Netlist {
   analog::Tolerances tolerances;
   double trtol = 1.0;  // the transient's allowance of truncation error
   analog::Method method = analog::Method::trapezoidal;
-  analog::SolverSettings solver;  // iteration limits, gmin, pivrel
-  std::vector<SaveItem> saves;    // empty: everything
+  analog::SolverSettings solver;                // iteration limits, gmin, pivrel
+  std::vector<SaveItem> saves;                  // empty: everything
+  std::vector<NodeSetting> nodesets;            // starting guesses of every DC solution
+  std::vector<NodeSetting> initial_conditions;  // node voltages at a transient's start
 
   bool has_analog_units() const;
   bool has_logic_cells() const;

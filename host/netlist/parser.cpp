@@ -335,6 +335,19 @@ class Parser {
         throw NetlistError(analysis.where, "a DC sweep or AC analysis needs analog elements");
       }
     }
+    for (const auto& [keyword, settings] : {std::pair{".nodeset", &netlist_.nodesets},
+                                            std::pair{".ic", &netlist_.initial_conditions}}) {
+      for (const NodeSetting& setting : *settings) {
+        if (is_reference(setting.node)) {
+          throw NetlistError(setting.where,
+                             std::string(keyword) + ": the reference node is always at 0 V");
+        }
+        if (nodes_.count(setting.node) == 0) {
+          throw NetlistError(setting.where,
+                             std::string(keyword) + ": undefined node '" + setting.node + "'");
+        }
+      }
+    }
     for (const SaveItem& item : netlist_.saves) {
       if (item.kind == SaveItem::Kind::voltage && nodes_.count(item.name) == 0 &&
           item.name != "0") {

@@ -89,7 +89,10 @@ class Runner {
       const SolverLog log = [&](const std::string& line) {
         if (settings_.log) settings_.log(name + ": " + line);
       };
-      run_analysis(analysis, {design, netlist_.saves, options_, progress, log}, table);
+      run_analysis(analysis,
+                   {design, netlist_.saves, options_, progress, log, netlist_.nodesets,
+                    netlist_.initial_conditions},
+                   table);
     } catch (const Interrupted&) {
       throw;
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 // zebsim run: the trace of chosen instances, Monte Carlo runs, the formats asked for.
 #include "host/cli/run.h"
 
+#include <cmath>
 #include <fstream>
 
 #include "tests/netlist/run_fixture.h"
@@ -111,6 +112,55 @@ TEST_F(RunTest, VerboseRunTellsEachAttemptOfTheDcSolver) {
   ASSERT_EQ(host::cli::run_command(options, limited_out, limited_err), 0) << limited_err.str();
   EXPECT_EQ(limited_err.str().rfind("op: Newton failed in 1 step, 7 Newton iterations\n", 0), 0u)
       << limited_err.str();
+}
+
+}  // namespace
+
+namespace {
+
+// A latch of two inverters at the default generics: from the zero start Newton finds the
+// metastable point; a .nodeset near either state gives that state, held and then released.
+TEST_F(RunTest, NodesetChoosesTheStateOfALatch) {
+  const std::string latch =
+      "* latch\nVDD vdd 0 DC 20\n"
+      "XP1 a b vdd LEVEL_0-ZEB_PMOS20HS_W5UL1P8U\nXN1 a b 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n"
+      "XP2 b a vdd LEVEL_0-ZEB_PMOS20HS_W5UL1P8U\nXN2 b a 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n.op\n";
+  for (const auto& [nodeset, a] : {std::pair{".nodeset V(a)=15 V(b)=5\n", 20.0},
+                                   std::pair{".nodeset V(a)=5 V(b)=15\n", 0.0}}) {
+    SCOPED_TRACE(nodeset);
+    const auto outcome = run(write("latch.net", latch + nodeset), "csv");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const test::Csv csv = test::read_csv(output() / "op.csv");
+    EXPECT_NEAR(csv.values("v(a) [V]")[0], a, 1e-9);
+    EXPECT_NEAR(csv.values("v(b) [V]")[0], 20.0 - a, 1e-9);
+  }
+}
+
+// An RC low-pass whose source rests at 0: .ic charges the capacitor at the start, in the
+// operating point or, with uic, as it stands; before tstart nothing is written.
+TEST_F(RunTest, InitialConditionsAndTheStartTimeOfATransient) {
+  const std::string rc =
+      "* rc\nV1 in 0 DC 0\nXR1 in out LEVEL_0-ZEB_RES_2P R=1k\nXC1 out 0 LEVEL_0-ZEB_CAP_2P "
+      "C=1u\n.ic V(out)=1\n.options reltol=1e-6\n";
+  struct Case {
+    const char* tran;
+    double first;  // the first time written
+  };
+  for (const Case c : {Case{".tran 10u 2m\n", 0.0}, Case{".tran 10u 2m uic\n", 0.0},
+                       Case{".tran 10u 2m 1m\n", 1e-3}}) {
+    SCOPED_TRACE(c.tran);
+    const auto outcome = run(write("rc.net", rc + c.tran), "csv");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const test::Csv csv = test::read_csv(output() / "tran.csv");
+    const std::vector<double> time = csv.values("time [s]");
+    const std::vector<double> out = csv.values("v(out) [V]");
+    ASSERT_FALSE(time.empty());
+    EXPECT_GE(time.front(), c.first);
+    EXPECT_LT(time.front(), c.first + 1e-5);
+    for (std::size_t k = 0; k < time.size(); ++k) {
+      EXPECT_NEAR(out[k], std::exp(-time[k] / 1e-3), 2e-3) << "t = " << time[k];
+    }
+  }
 }
 
 }  // namespace
