@@ -55,15 +55,7 @@ const std::string spice_options = ".options reltol=1e-9 abstol=1e-15 vntol=1e-12
 bool agrees(double actual, double expected) {
   return std::abs(actual - expected) <= 1e-6 + 1e-6 * std::abs(expected);
 }
-std::vector<GenericValue> generics_of(const test::Mos20hs& m) {
-  return {{"GFS_C", m.gfs}, {"VGS_TH_C", m.vth}, {"KLIN", m.klin}, {"KFWD", m.kfwd},
-          {"KREV", m.krev}, {"C21", m.c21},      {"C23", m.c23},   {"M", m.m}};
-}
-
-std::vector<GenericValue> generics_of(const test::Mos50v& m) {
-  return {{"GFS_C", m.gfs}, {"VGS_TH_C", m.vth}, {"KLIN", m.klin}, {"KDIV", m.kdiv},
-          {"RD", m.rd},     {"C12", m.c12},      {"C23", m.c23},   {"C13", m.c13}};
-}
+using test::generics_of;
 
 double log_uniform(std::mt19937_64& rng, double low, double high) {
   return std::exp(std::uniform_real_distribution<double>(std::log(low), std::log(high))(rng));
@@ -479,15 +471,9 @@ TEST_F(Convergence, Latch) {
   family.print();
 }
 
-// The operating point of a latch is one of its stable states, as a transient from any start
-// would settle. Newton from the zero start stays on the symmetric line V(a) = V(b) of the
-// symmetric latch and converges to the metastable point (10 V, 10 V); the DC solver has no
-// way to prefer a stable solution (no pseudo-transient settling after Newton succeeds, no
-// nodeset or initial condition).
-TEST_F(Convergence, LatchSettlesAtARail) {
-  GTEST_SKIP() << "Newton converges to the latch's metastable operating point (10 V, 10 V) "
-                  "from the zero start; the DC solver has no means to prefer a stable one";
-}
+// From the zero start Newton stays on the symmetric line V(a) = V(b) of a symmetric latch and
+// converges to its metastable point (10 V, 10 V), a valid operating point; a .nodeset picks a
+// stable state (RunTest.NodesetChoosesTheStateOfALatch).
 
 // Rings of 3 and 5 inverters: their one operating point has every node at the inverters'
 // switching voltage.

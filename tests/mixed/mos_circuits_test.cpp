@@ -26,15 +26,7 @@ using host::analog::Pulse;
 using host::analog::TransientOptions;
 using host::analog::Waveform;
 
-std::vector<GenericValue> generics_of(const test::Mos20hs& m) {
-  return {{"GFS_C", m.gfs}, {"VGS_TH_C", m.vth}, {"KLIN", m.klin}, {"KFWD", m.kfwd},
-          {"KREV", m.krev}, {"C21", m.c21},      {"C23", m.c23},   {"M", m.m}};
-}
-
-std::vector<GenericValue> generics_of(const test::Mos50v& m) {
-  return {{"GFS_C", m.gfs}, {"VGS_TH_C", m.vth}, {"KLIN", m.klin}, {"KDIV", m.kdiv},
-          {"RD", m.rd},     {"C12", m.c12},      {"C23", m.c23},   {"C13", m.c13}};
-}
+using test::generics_of;
 
 using test::spice_number;
 

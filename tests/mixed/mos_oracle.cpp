@@ -5,6 +5,16 @@
 
 namespace test {
 
+std::vector<host::analog::GenericValue> generics_of(const Mos20hs& m) {
+  return {{"GFS_C", m.gfs}, {"VGS_TH_C", m.vth}, {"KLIN", m.klin}, {"KFWD", m.kfwd},
+          {"KREV", m.krev}, {"C21", m.c21},      {"C23", m.c23},   {"M", m.m}};
+}
+
+std::vector<host::analog::GenericValue> generics_of(const Mos50v& m) {
+  return {{"GFS_C", m.gfs}, {"VGS_TH_C", m.vth}, {"KLIN", m.klin}, {"KDIV", m.kdiv},
+          {"RD", m.rd},     {"C12", m.c12},      {"C23", m.c23},   {"C13", m.c13}};
+}
+
 std::string spice_number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", v);

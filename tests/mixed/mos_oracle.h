@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "host/analog/circuit.h"
 
 namespace test {
 
@@ -36,6 +39,10 @@ struct MosBase {
   double rlin = 1e9;
   double kmul = 1.0, slope = 1.0, voff = 0.0;
 };
+
+// The generics as a circuit's unit takes them by name.
+std::vector<host::analog::GenericValue> generics_of(const Mos20hs& m);
+std::vector<host::analog::GenericValue> generics_of(const Mos50v& m);
 
 // A number as ngspice reads it back to the bit.
 std::string spice_number(double v);
