@@ -30,8 +30,9 @@ struct linear_resistor_layout : two_terminal {
   }};
 };
 
-// R at `position` of `count` generics, `ohms` by default.
-template <std::int32_t position, std::int32_t count, double ohms>
+// R at `position` of `count` generics, `ohms` by default (whole ohms: some compilers take no
+// floating-point template argument).
+template <std::int32_t position, std::int32_t count, std::int32_t ohms>
 struct linear_resistor_sheet : linear_resistor_layout {
   struct generic {
     static constexpr std::int32_t resistance = position;
@@ -42,7 +43,7 @@ struct linear_resistor_sheet : linear_resistor_layout {
   static_assert(generics_fit(generics, generic_count));
 };
 
-using resistor_sheet = linear_resistor_sheet<18, 19, 1000.0>;  // LEVEL_0-ZEB_RES_2P
-using pad_resistor_sheet = linear_resistor_sheet<5, 6, 61.0>;  // LEVEL_0-ZEB_PAD_RES61
+using resistor_sheet = linear_resistor_sheet<18, 19, 1000>;  // LEVEL_0-ZEB_RES_2P
+using pad_resistor_sheet = linear_resistor_sheet<5, 6, 61>;  // LEVEL_0-ZEB_PAD_RES61
 
 }  // namespace zeb::layout
