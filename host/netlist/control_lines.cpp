@@ -250,6 +250,11 @@ void options(Line& line) {
       (option == "itl1"   ? netlist.solver.itl1
        : option == "itl2" ? netlist.solver.itl2
                           : netlist.solver.itl4) = limit;
+    } else if (option == "deltalimit") {
+      if (value != std::floor(value) || value > 1e9) {
+        throw NetlistError(where, "option deltalimit must be a whole number up to 1000000000");
+      }
+      netlist.delta_limit = static_cast<std::int32_t>(value);
     } else if (option == "gmin") {
       netlist.solver.gmin = value;
     } else if (option == "pivrel") {
@@ -264,10 +269,9 @@ void options(Line& line) {
     } else if (option == "trtol") {
       netlist.trtol = value;
     } else {
-      throw NetlistError(
-          name.where,
-          "unknown option '" + name.text +
-              "' (reltol, vntol, abstol, trtol, method, itl1, itl2, itl4, gmin, pivrel)");
+      throw NetlistError(name.where, "unknown option '" + name.text +
+                                         "' (reltol, vntol, abstol, trtol, method, itl1, itl2, "
+                                         "itl4, gmin, pivrel, deltalimit)");
     }
   }
 }

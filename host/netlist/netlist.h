@@ -94,6 +94,7 @@ struct Netlist {
   double trtol = 1.0;  // the transient's allowance of truncation error
   analog::Method method = analog::Method::trapezoidal;
   analog::SolverSettings solver;                // iteration limits, gmin, pivrel
+  std::int32_t delta_limit = 5000;              // delta cycles of the event kernel at one time
   std::vector<SaveItem> saves;                  // empty: everything
   std::vector<NodeSetting> nodesets;            // starting guesses of every DC solution
   std::vector<NodeSetting> initial_conditions;  // node voltages at a transient's start

@@ -64,6 +64,8 @@ const BadNetlist bad_netlists[] = {
      "option pivtol does not apply: the matrix solver pivots by relative magnitude (pivrel)"},
     {"iteration limit not whole", "V1 a 0 1\nR1 a 0 1k\n.options itl1=2.5\n.op\n", 3,
      "option itl1 must be a whole number up to 1000000"},
+    {"delta limit not whole", "V1 a 0 1\nR1 a 0 1k\n.options deltalimit=1e10\n.op\n", 3,
+     "option deltalimit must be a whole number up to 1000000000"},
     {"pivrel above 1", "V1 a 0 1\nR1 a 0 1k\n.options pivrel=2\n.op\n", 3,
      "option pivrel must be at most 1"},
     {"method unknown", "V1 a 0 1\nR1 a 0 1k\n.options method=euler\n.op\n", 3,

@@ -164,3 +164,26 @@ TEST_F(RunTest, InitialConditionsAndTheStartTimeOfATransient) {
 }
 
 }  // namespace
+
+namespace {
+
+// A zero-delay chain of 6000 inverters settles at time 0 in 6000 delta cycles: beyond the
+// default limit of 5000, within the one .options deltalimit sets.
+TEST_F(RunTest, DeltaLimitIsSettable) {
+  std::string chain = "* chain\n.stim s0 timed 0 0 1n 1\n";
+  for (int k = 1; k <= 6000; ++k) {
+    chain += "XI" + std::to_string(k) + " s" + std::to_string(k - 1) + " s" + std::to_string(k) +
+             " LEVEL_0-ZEB_DL_INVX2\n";
+  }
+  chain += ".tran 1n 2n\n.save d(s6000)\n";
+  const auto limited = run(write("chain.net", chain), "csv");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_NE(limited.err.find("no stable state at time 0 after 5000 delta cycles"),
+            std::string::npos)
+      << limited.err;
+  const auto raised = run(write("chain.net", chain + ".options deltalimit=7000\n"), "csv");
+  ASSERT_EQ(raised.status, 0) << raised.err;
+  EXPECT_EQ(test::read_csv(output() / "tran.csv").rows.back().back(), "1");
+}
+
+}  // namespace
