@@ -189,6 +189,7 @@ DcReport solve_attempts(System& system, std::span<double> x, const LoadPoint& po
           if (!limits) throw;
           fault = error;
           tally.iterations += plain.max_iterations;
+          ++tally.steps;  // the attempt that ended in the unit's fault
         }
         return outcome.converged;
       })) {
