@@ -85,7 +85,81 @@ void describe_ports(const CatalogEntry& entry, std::ostream& out) {
   out << '\n';
 }
 
+std::string type_name(GenericType type) {
+  switch (type) {
+    case GenericType::integer:
+      return "integer";
+    case GenericType::corner_table:
+      return "corner table";
+    case GenericType::real:
+      break;
+  }
+  return "real";
+}
+
+// The value a generic holds after the instance's elaboration, as its type reads.
+std::string elaborated_value(const Instance& instance, const GenericInfo& generic) {
+  const generic_record* record = instance.generic(generic.position);
+  switch (generic.type) {
+    case GenericType::integer:
+      return std::to_string(static_cast<long long>(record->value.integer));
+    case GenericType::corner_table:
+      return "[" + format_double(record->value.array[0]) + " " +
+             format_double(record->value.array[1]) + " " + format_double(record->value.array[2]) +
+             "]";
+    case GenericType::real:
+      break;
+  }
+  return format_double(record->value.real);
+}
+
 }  // namespace
+
+int describe_deliverable(const std::filesystem::path& plugin_dir, std::string_view name,
+                         std::ostream& out, std::ostream& err) {
+  const CatalogEntry* entry = find_entry(name);
+  if (entry == nullptr) {
+    err << "zebsim: unknown deliverable '" << name << "'; zebsim list names them all\n";
+    return 1;
+  }
+  Loader loader(plugin_dir);
+  const Row row = elaborate_one(loader, *entry);
+  out << entry->name << "  (" << kind_name(entry->kind) << ": " << entry->summary << ")\n";
+  out << "  elab_funcs slots " << row.slots << "; implicit states " << row.states
+      << "; pins without current " << row.flagged << "; elaboration " << row.result << '\n';
+  out << "  ports, in order:\n";
+  for (std::size_t p = 0; p < entry->ports.size(); ++p) {
+    out << "    " << p + 1 << "  " << entry->ports[p].name << port_mode(entry->ports[p].mode)
+        << '\n';
+  }
+  if (entry->ports.empty()) out << "    none\n";
+  out << "  generics (position, type, default, unit; corner tables by corner 0, 1, 2):\n";
+  // The defaults usr_eval computes, as an instance elaborated with no generic given has them.
+  Simulation simulation(loader);
+  Instance* instance = nullptr;
+  try {
+    instance = &simulation.design().add("U1", entry->name);
+    elaborate(*instance);
+  } catch (const std::exception&) {
+    instance = nullptr;
+  }
+  for (const GenericInfo& generic : entry->generics) {
+    char line[160];
+    std::snprintf(line, sizeof line, "    %-16s %3d  %-12s ", std::string(generic.name).c_str(),
+                  generic.position, type_name(generic.type).c_str());
+    out << line;
+    if (generic.request != 0) {
+      out << "computed by usr_eval request " << generic.request;
+      if (instance != nullptr) out << ": " << elaborated_value(*instance, generic);
+    } else {
+      out << generic_default(generic);
+    }
+    if (generic.request != 0 && !generic.unit.empty()) out << ' ' << generic.unit;
+    out << '\n';
+  }
+  if (entry->generics.empty()) out << "    none\n";
+  return row.result.rfind("FAILED", 0) == 0 ? 1 : 0;
+}
 
 int list_deliverables(const std::filesystem::path& plugin_dir, std::ostream& out) {
   Loader loader(plugin_dir);

@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
 
   CLI::App* list = app.add_subcommand(
       "list", "load every deliverable, elaborate one instance of each, print a table");
+  std::string deliverable;
+  list->add_option("DELIVERABLE", deliverable,
+                   "print this deliverable whole: ports, generics, corner tables, computed "
+                   "defaults");
 
   host::cli::RunOptions run_options;
   std::filesystem::path output_dir;
@@ -74,6 +78,9 @@ int main(int argc, char** argv) {
   }
 
   try {
+    if (*list && !deliverable.empty()) {
+      return host::cli::describe_deliverable(plugin_dir, deliverable, std::cout, std::cerr);
+    }
     if (*list) return host::cli::list_deliverables(plugin_dir, std::cout) == 0 ? 0 : 1;
     if (*run) {
       if (!output_dir.empty()) run_options.output_dir = output_dir;

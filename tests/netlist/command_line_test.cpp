@@ -1,5 +1,5 @@
-// The zebsim binary's command line: help without arguments, the version, and one line with
-// exit status 2 for every usage error, naming what is wrong.
+// The zebsim binary's command line: help without arguments, the version, one deliverable
+// described whole, and one line with exit status 2 for every usage error, naming what is wrong.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -47,8 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"UnknownCommand", "simulate x.net", 2,
                            "zebsim: unknown command 'simulate'; the commands are list and run"},
                       Case{"MissingNetlist", "run", 2, "zebsim: NETLIST is required"},
-                      Case{"UnexpectedArgument", "list extra", 2,
-                           "zebsim: The following argument was not expected: extra"}),
+                      Case{"UnknownDeliverable", "list extra", 1,
+                           "zebsim: unknown deliverable 'extra'"},
+                      Case{"OneDeliverableWhole", "list LEVEL_2-ZEB_RES_2P", 0,
+                           "    R                 22  real         computed by usr_eval "
+                           "request 4: 1000 Ohm\n"},
+                      Case{"UnexpectedArgument", "list a b", 2,
+                           "zebsim: The following argument was not expected: b"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
