@@ -16,7 +16,7 @@ std::string node_name(const Token& token) {
       token.text == "]" || token.text == "=" || token.text == ",") {
     throw NetlistError(token.where, "'" + token.text + "' is not a node name");
   }
-  return token.text == "gnd" ? "0" : token.text;
+  return lower(token.text) == "gnd" ? "0" : token.text;
 }
 
 bool Cursor::next_is(std::string_view text) const {

@@ -15,7 +15,7 @@ namespace host::netlist {
 // "FILE:LINE", for messages that point at an earlier place.
 std::string describe(const Location& where);
 
-// The node a token names ("gnd" is node "0"); a string or a separator is none.
+// The node a token names ("gnd" in any case is node "0"); a string or a separator is none.
 std::string node_name(const Token& token);
 
 class Cursor {

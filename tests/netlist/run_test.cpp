@@ -187,3 +187,22 @@ TEST_F(RunTest, DeltaLimitIsSettable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference node is "0" or "gnd" in any case, as in SPICE.
+TEST_F(RunTest, GndInAnyCaseIsTheReferenceNode) {
+  for (const char* gnd : {"gnd", "GND", "Gnd"}) {
+    SCOPED_TRACE(gnd);
+    const auto outcome = run(write("divider.net", std::string("* divider\nV1 in 0 DC 1\n"
+                                                              "R1 in out 1k\nR2 out ") +
+                                                      gnd + " 1k\n.op\n"),
+                             "csv");
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const test::Csv csv = test::read_csv(output() / "op.csv");
+    EXPECT_NEAR(csv.values("v(out) [V]")[0], 0.5, 1e-12);
+    for (const std::string& column : csv.header) EXPECT_EQ(column.find(gnd), std::string::npos);
+  }
+}
+
+}  // namespace
