@@ -14,8 +14,8 @@ constexpr double smallest_limit = 1e-9;
 
 // Clips the change of each of the given node voltages to its limit; true when any was clipped.
 // Each node's limit starts at `limit`, halves when the node's step turns back against the
-// last one and doubles back up to `limit` while it keeps its direction. Newton on a saturated
-// channel, whose current is an arctangent of its voltage, otherwise swings between two
+// last one and grows by half again, up to `limit`, while it keeps its direction. Newton on a
+// saturated channel, whose current is an arctangent of its voltage, otherwise swings between two
 // points a whole limit apart; halving brings it into the channel's linear region, where it
 // converges. memory holds each node's limit and last step. Non-finite changes stay as they
 // are, for the caller to report.

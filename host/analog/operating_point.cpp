@@ -46,6 +46,15 @@ NewtonOutcome solve_step(System& system, std::span<double> x, const LoadPoint& p
   return outcome;
 }
 
+// Tells the log how an attempt ended: "gmin stepping failed in 12 steps, 340 Newton iterations".
+void log_attempt(const DcOptions& options, std::string_view method, bool solved,
+                 const Tally& tally) {
+  if (!options.log) return;
+  options.log(std::string(method) + (solved ? " solved it" : " failed") + " in " +
+              std::to_string(tally.steps) + (tally.steps == 1 ? " step, " : " steps, ") +
+              std::to_string(tally.iterations) + " Newton iterations");
+}
+
 // Newton's settings in each step of a continuation: a step that does not converge soon is
 // better taken shorter.
 NewtonSettings continuation(const DcOptions& options) {
@@ -141,16 +150,6 @@ bool pseudo_transient(System& system, std::span<double> x, LoadPoint point,
   return false;
 }
 
-}  // namespace
-
-std::string describe(const DcReport& report) {
-  std::string text = std::string(report.method);
-  if (report.steps > 0) text += ", " + std::to_string(report.steps) + " steps";
-  return text + ", " + std::to_string(report.iterations) + " Newton iterations";
-}
-
-namespace {
-
 // Tries plain Newton, limited Newton and the continuations in turn from x.
 DcReport solve_attempts(System& system, std::span<double> x, const LoadPoint& point,
                         const DcOptions& options) {
@@ -162,11 +161,7 @@ DcReport solve_attempts(System& system, std::span<double> x, const LoadPoint& po
     Tally tally;
     const bool solved = run(tally);
     report.iterations += tally.iterations;
-    if (options.log) {
-      options.log(std::string(method) + (solved ? " solved it" : " failed") + " in " +
-                  std::to_string(tally.steps) + (tally.steps == 1 ? " step, " : " steps, ") +
-                  std::to_string(tally.iterations) + " Newton iterations");
-    }
+    log_attempt(options, method, solved, tally);
     if (solved) {
       report.method = method;
       report.steps = continuation ? tally.steps : 0;
@@ -232,6 +227,12 @@ DcReport solve_attempts(System& system, std::span<double> x, const LoadPoint& po
 
 }  // namespace
 
+std::string describe(const DcReport& report) {
+  std::string text = std::string(report.method);
+  if (report.steps > 0) text += ", " + std::to_string(report.steps) + " steps";
+  return text + ", " + std::to_string(report.iterations) + " Newton iterations";
+}
+
 DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
                   const DcOptions& options) {
   system.clear_integration();
@@ -254,12 +255,7 @@ DcReport solve_dc(System& system, std::span<double> x, const LoadPoint& point,
   const std::vector<double> guided(x.begin(), x.end());
   const bool settled = pseudo_transient(system, x, holding, options, tally);
   report.iterations += tally.iterations;
-  if (options.log) {
-    options.log("released nodeset: pseudo-transient continuation " +
-                std::string(settled ? "solved it" : "failed") + " in " +
-                std::to_string(tally.steps) + " steps, " + std::to_string(tally.iterations) +
-                " Newton iterations");
-  }
+  log_attempt(options, "released nodeset: pseudo-transient continuation", settled, tally);
   if (settled) return report;
   std::copy(guided.begin(), guided.end(), x.begin());
   const DcReport released = solve_attempts(system, x, holding, options);

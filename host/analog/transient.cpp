@@ -86,17 +86,18 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
   DcOptions dc = options.dc;
   dc.fixed.insert(dc.fixed.end(), options.initial.begin(), options.initial.end());
   if (options.uic) {
-    for (const NodeValue& node : options.initial)
+    for (const NodeValue& node : options.initial) {
       x[static_cast<std::size_t>(node.unknown)] = node.value;
+    }
   } else {
     result.statistics.newton_iterations += solve_dc(system, x, point, dc).iterations;
-  }
-  for (std::int32_t attempt = 1; !options.uic && observer != nullptr && !observer->settled(x);
-       ++attempt) {
-    if (attempt == settle_attempts)
-      throw AnalysisError(system.context() + ": " + observer->unsettled());
-    ++result.statistics.resolved_for_switching;
-    result.statistics.newton_iterations += solve_dc(system, x, point, dc).iterations;
+    for (std::int32_t attempt = 1; observer != nullptr && !observer->settled(x); ++attempt) {
+      if (attempt == settle_attempts) {
+        throw AnalysisError(system.context() + ": " + observer->unsettled());
+      }
+      ++result.statistics.resolved_for_switching;
+      result.statistics.newton_iterations += solve_dc(system, x, point, dc).iterations;
+    }
   }
   system.complete(x);
   result.add(0.0, x);
