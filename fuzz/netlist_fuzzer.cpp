@@ -85,15 +85,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.progress = [&](const std::string&, double) {
     if (std::chrono::steady_clock::now() - start > budget) stop = true;
   };
-  const auto sink = [](const host::netlist::ResultTable& table) {
-    std::ostringstream csv;
-    std::ostringstream raw;
-    host::output::write_csv(csv, table);
-    host::output::write_raw(raw, table, "fuzz");
-    if (table.write_vcd) table.write_vcd(csv);
-  };
+  // Every format's writer over the points, in a scratch directory.
+  host::output::ResultFiles files(
+      {work_dir() / "out",
+       {host::output::Format::csv, host::output::Format::raw, host::output::Format::vcd},
+       false,
+       "fuzz"});
+  const auto sinks = [&](const std::string& name) { return files.open(name); };
   try {
-    host::netlist::run_netlist(netlist, settings, sink);
+    host::netlist::run_netlist(netlist, settings, sinks);
   } catch (const host::netlist::Interrupted&) {
   } catch (const std::exception& error) {
     if (error.what()[0] == '\0') std::abort();

@@ -60,7 +60,7 @@ AcResult ac_analysis(Circuit& circuit, const AcOptions& options) {
       }
     }
     system.complete_ac(x);
-    result.add(f, x);
+    if (options.keep_points) result.add(f, x);
   }
   return result;
 }

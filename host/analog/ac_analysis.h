@@ -20,6 +20,9 @@ struct AcOptions {
   double start = 1.0;  // Hz
   double stop = 1e6;   // Hz
   DcOptions dc;
+  // Whether the result holds every frequency's solution; without, the system's observer alone
+  // sees them.
+  bool keep_points = true;
 };
 
 // The frequencies of a sweep; throws AnalysisError for a sweep that makes no sense.

@@ -289,7 +289,7 @@ std::vector<Solution> dc_sweep(Circuit& circuit, std::string_view source_name,
       system.set_context("DC sweep", source.name.c_str(), value);
       const DcReport report = solve_dc(system, x, {}, options);
       system.complete(x);
-      solutions.emplace_back(system, x, report);
+      if (options.keep_points) solutions.emplace_back(system, x, report);
     }
   } catch (...) {
     source.waveform = original;

@@ -31,6 +31,9 @@ struct DcOptions {
   std::vector<NodeValue> fixed;
   // When set, told of every attempt: "gmin stepping failed in 12 steps, 340 Newton iterations".
   std::function<void(const std::string&)> log;
+  // Whether dc_sweep returns each point's solution; without, the system's observer alone sees
+  // them and memory does not grow with the sweep.
+  bool keep_points = true;
 };
 
 // "gmin stepping, 37 steps, 212 Newton iterations".

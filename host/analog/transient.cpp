@@ -100,7 +100,7 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
     }
   }
   system.complete(x);
-  result.add(0.0, x);
+  if (options.keep_points) result.add(0.0, x);
   if (observer != nullptr) observer->start(x);
 
   NewtonSettings newton{options.tolerances, options.max_newton_iterations};
@@ -177,7 +177,7 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
     t = lands ? target : point.time;
     std::copy(next.begin(), next.end(), x.begin());
     system.complete(x);
-    result.add(t, x);
+    if (options.keep_points) result.add(t, x);
     ++result.statistics.accepted;
     const bool switched = observer != nullptr && observer->accept(t, x);
     slope_at(c, x, derivative, slope);

@@ -38,6 +38,9 @@ struct TransientOptions {
   // point itself, every other unknown 0 and no operating point solved.
   std::vector<NodeValue> initial;
   bool uic = false;
+  // Whether the result holds every accepted point's solution; without, the system's observer
+  // alone sees them and memory does not grow with the run.
+  bool keep_points = true;
 };
 
 // How often a converged point is solved again because the switching states it was evaluated

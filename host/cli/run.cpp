@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -80,38 +82,93 @@ std::string engineering(double value, const std::string& unit) {
   return text;
 }
 
-void print_operating_point(std::ostream& out, const netlist::ResultTable& table) {
-  out << "operating point (" << table.name << "):\n";
-  std::size_t width = 0;
-  for (const auto& column : table.columns) width = std::max(width, column.name.size());
-  for (const auto& column : table.digital) width = std::max(width, column.name.size());
-  for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    out << "  " << table.columns[c].name << std::string(width - table.columns[c].name.size(), ' ')
-        << "  " << engineering(table.real[c][0], table.columns[c].unit) << '\n';
-  }
-  for (std::size_t d = 0; d < table.digital.size(); ++d) {
-    out << "  " << table.digital[d].name << std::string(width - table.digital[d].name.size(), ' ')
-        << "  " << table.digital_values[d][0] << '\n';
-  }
-}
+// What the terminal shows of an analysis: its operating point where it is one, a line on how it
+// ran, and the final values of its digital signals; the points go on to the files.
+class ShownResults final : public netlist::ResultSink {
+ public:
+  ShownResults(std::unique_ptr<netlist::ResultSink> files, std::ostream& out)
+      : files_(std::move(files)), out_(out) {}
 
-void print_analysis(std::ostream& out, const netlist::ResultTable& table) {
-  char line[160];
-  std::snprintf(line, sizeof line, "analysis %s: %zu points, %.3f s", table.name.c_str(),
-                table.points(), table.seconds);
-  out << line;
-  if (table.events >= 0) out << ", " << table.events << " events";
-  if (!table.solved_by.empty()) out << ", operating point by " << table.solved_by;
-  if (!table.complete) out << " (INCOMPLETE)";
-  out << '\n';
-  if (table.title != "Operating Point" && !table.digital.empty() && table.points() > 0) {
-    out << "  final values:";
-    for (std::size_t d = 0; d < table.digital.size(); ++d) {
-      out << ' ' << table.digital[d].name << '=' << table.digital_values[d].back();
-    }
-    out << '\n';
+  void columns(const netlist::ResultLayout& layout) override {
+    layout_ = layout;
+    files_->columns(layout);
   }
-}
+  void point(double scale, std::span<const double> values, std::string_view digital) override {
+    ++points_;
+    if (points_ == 1) first_values_.assign(values.begin(), values.end());
+    last_digital_.assign(digital);
+    files_->point(scale, values, digital);
+  }
+  void point(double scale, std::span<const std::complex<double>> values) override {
+    ++points_;
+    files_->point(scale, values);
+  }
+  netlist::WaveformSink* waveforms(const std::vector<std::string>& signal_names,
+                                   std::int64_t tick_fs) override {
+    return files_->waveforms(signal_names, tick_fs);
+  }
+  void end(const netlist::ResultSummary& summary) override {
+    if (summary.complete && layout_.title == "Operating Point" && points_ == 1) {
+      print_operating_point();
+    }
+    print_analysis(summary);
+    files_->end(summary);
+  }
+
+ private:
+  void print_operating_point() {
+    out_ << "operating point (" << layout_.name << "):\n";
+    std::size_t width = 0;
+    for (const auto& column : layout_.columns) width = std::max(width, column.name.size());
+    for (const auto& column : layout_.digital) width = std::max(width, column.name.size());
+    for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
+      const netlist::Column& column = layout_.columns[c];
+      out_ << "  " << column.name << std::string(width - column.name.size(), ' ') << "  "
+           << engineering(first_values_[c], column.unit) << '\n';
+    }
+    for (std::size_t d = 0; d < layout_.digital.size(); ++d) {
+      const netlist::Column& column = layout_.digital[d];
+      out_ << "  " << column.name << std::string(width - column.name.size(), ' ') << "  "
+           << last_digital_[d] << '\n';
+    }
+  }
+
+  void print_analysis(const netlist::ResultSummary& summary) {
+    char line[160];
+    std::snprintf(line, sizeof line, "analysis %s: %zu points, %.3f s", layout_.name.c_str(),
+                  points_, summary.seconds);
+    out_ << line;
+    if (summary.events >= 0) out_ << ", " << summary.events << " events";
+    if (!summary.solved_by.empty()) out_ << ", operating point by " << summary.solved_by;
+    if (!summary.complete) out_ << " (INCOMPLETE)";
+    out_ << '\n';
+    if (layout_.title != "Operating Point" && !layout_.digital.empty() && points_ > 0) {
+      out_ << "  final values:";
+      for (std::size_t d = 0; d < layout_.digital.size(); ++d) {
+        out_ << ' ' << layout_.digital[d].name << '=' << last_digital_[d];
+      }
+      out_ << '\n';
+    }
+  }
+
+  std::unique_ptr<netlist::ResultSink> files_;
+  std::ostream& out_;
+  netlist::ResultLayout layout_;
+  std::size_t points_ = 0;
+  std::vector<double> first_values_;
+  std::string last_digital_;
+};
+
+// Ignores SIGXFSZ while it lives: a file size limit then fails the write, which the result
+// files report, instead of killing the process.
+class FileSizeLimit {
+ public:
+  FileSizeLimit() : previous_(std::signal(SIGXFSZ, SIG_IGN)) {}
+  ~FileSizeLimit() { std::signal(SIGXFSZ, previous_); }
+
+ private:
+  void (*previous_)(int);
+};
 
 }  // namespace
 
@@ -121,11 +178,7 @@ std::filesystem::path default_output_dir(const std::filesystem::path& netlist) {
 
 int run_command(const RunOptions& options, std::ostream& out, std::ostream& err) {
   const StopSignals signals;
-  const auto interrupted = [&] {
-    output::remove_temporary_files();
-    err << "zebsim: interrupted; the results of the analysis that ran are not written\n";
-    return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
-  };
+  const FileSizeLimit file_size_limit;
   std::set<output::Format> formats;
   netlist::Netlist netlist;
   try {
@@ -138,50 +191,58 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
   const std::filesystem::path directory =
       options.output_dir ? *options.output_dir : default_output_dir(options.netlist);
   ProgressBar bar(options.progress && ::isatty(STDERR_FILENO) != 0);
+  std::optional<output::ResultFiles> files;
+  std::size_t finished = 0;  // files of the analyses that ended complete
+  // The files of the analysis that stopped early.
+  const auto so_far = [&] {
+    std::string names;
+    for (std::size_t f = finished; files && f < files->written().size(); ++f) {
+      names += " " + files->written()[f].string();
+    }
+    return names;
+  };
   try {
-    output::ResultFiles files({directory, formats, options.plot, options.netlist.string()});
+    files.emplace(
+        output::OutputOptions{directory, formats, options.plot, options.netlist.string()});
     netlist::RunSettings settings;
     settings.plugin_dir = options.plugin_dir;
     settings.trace.insert(options.trace.begin(), options.trace.end());
     settings.trace_out = &out;
     if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
+    settings.warn = [&](const std::string& line) {
+      bar.finish();
+      err << "zebsim: warning: " << line << '\n';
+    };
     settings.stop = &stop_requested;
     settings.progress = [&bar](const std::string& analysis, double fraction) {
       bar.update(analysis, fraction);
     };
     out << "netlist " << options.netlist.string() << '\n';
-    std::size_t written = 0;
-    std::string failed_files;
-    const auto sink = [&](const netlist::ResultTable& table) {
-      bar.finish();
-      if (stop_requested) throw netlist::Interrupted();
-      if (table.complete && table.title == "Operating Point" && table.points() == 1) {
-        print_operating_point(out, table);
-      }
-      print_analysis(out, table);
-      files.write(table);
-      if (!table.complete) {
-        for (std::size_t f = written; f < files.written().size(); ++f) {
-          failed_files += " " + files.written()[f].string();
-        }
-      }
-      written = files.written().size();
+    const auto sinks = [&](const std::string& name) -> std::unique_ptr<netlist::ResultSink> {
+      finished = files->written().size();
+      return std::make_unique<ShownResults>(files->open(name), out);
     };
     try {
-      netlist::run_netlist(netlist, settings, sink);
+      netlist::run_netlist(netlist, settings, sinks);
     } catch (const netlist::AnalysisFailed& error) {
       bar.finish();
       err << options.netlist.string() << ": analysis " << error.what() << '\n';
-      if (!failed_files.empty()) err << "results so far, incomplete:" << failed_files << '\n';
+      if (const std::string names = so_far(); !names.empty()) {
+        err << "results so far, incomplete:" << names << '\n';
+      }
       return 1;
     }
     bar.finish();
     out << "results in " << directory.string() << "/:";
-    for (const auto& file : files.written()) out << ' ' << file.filename().string();
+    for (const auto& file : files->written()) out << ' ' << file.filename().string();
     out << '\n';
   } catch (const netlist::Interrupted&) {
     bar.finish();
-    return interrupted();
+    output::remove_temporary_files();
+    err << "zebsim: interrupted";
+    if (const std::string names = so_far(); !names.empty()) err << "; results so far:" << names;
+    err << '\n';
+    return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
   } catch (const std::exception& error) {
     bar.finish();
     output::remove_temporary_files();

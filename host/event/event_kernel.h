@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "frame/records.h"
 #include "host/design_state.h"
+#include "host/event/change_observer.h"
 #include "host/event/network.h"
 #include "host/event/stimulus.h"
 #include "host/event/time_queue.h"
@@ -80,11 +82,20 @@ class EventKernel final : public EventServices {
   void suspend(process_record* process) override;
 
   // Running. start() runs every process once at time 0; run_until(t) runs every cycle up to
-  // and including time t and leaves the time at t. Both throw SimulationError on a fault.
+  // and including time t and leaves the time at t, or, once the stop flag is raised, returns
+  // after the cycle that runs then, now() telling how far it came. Both throw SimulationError
+  // on a fault.
   void record_waveforms();
+  // Tells the observer of every value change from the start; it outlives the kernel's runs.
+  void observe(ChangeObserver* observer);
+  void unobserve(ChangeObserver* observer) { std::erase(observers_, observer); }
   void set_delta_limit(std::int32_t limit);
+  void set_stop_flag(const std::atomic<bool>* stop) { stop_ = stop; }
+  bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
   void start();
   void run_until(std::int64_t time);
+  // Ends the time step of the last changes for the observers, as if the time advanced.
+  void close_step();
   bool started() const { return started_; }
   std::int64_t now() const { return now_; }
   std::int32_t delta() const { return delta_; }
@@ -198,6 +209,10 @@ class EventKernel final : public EventServices {
   bool suspended_ = false;
   bool recording_ = false;
   WaveformRecorder recorder_;
+  std::vector<ChangeObserver*> observers_;
+  bool step_changed_ = false;  // the observers saw changes of a step not yet ended
+  std::int64_t changed_step_ = 0;
+  const std::atomic<bool>* stop_ = nullptr;
   std::vector<std::string> errors_;
 };
 

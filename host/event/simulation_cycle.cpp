@@ -8,6 +8,18 @@ namespace host::event {
 void EventKernel::record_waveforms() {
   if (started_) throw SimulationError("waveforms are recorded from the start");
   recording_ = true;
+  observers_.push_back(&recorder_);
+}
+
+void EventKernel::observe(ChangeObserver* observer) {
+  if (started_) throw SimulationError("changes are observed from the start");
+  observers_.push_back(observer);
+}
+
+void EventKernel::close_step() {
+  if (!step_changed_) return;
+  step_changed_ = false;
+  for (ChangeObserver* observer : observers_) observer->step_end(changed_step_);
 }
 
 void EventKernel::set_delta_limit(std::int32_t limit) {
@@ -28,12 +40,12 @@ void EventKernel::start() {
   throw_if_failed();
   started_ = true;
   fix_network();
-  if (recording_) {
+  if (!observers_.empty()) {
     std::vector<std::int32_t> initial;
     initial.reserve(signals_.size());
     for (const Signal& signal : signals_)
       initial.push_back(static_cast<std::int32_t>(*signal.value));
-    recorder_.start(initial);
+    for (ChangeObserver* observer : observers_) observer->start(initial);
   }
   for (std::size_t p = 0; p < processes_.size(); ++p) run(static_cast<std::int32_t>(p));
   throw_if_failed();
@@ -61,8 +73,10 @@ void EventKernel::run_until(std::int64_t time) {
   for (std::int64_t next = 0; next_time(next) && next <= time;) {
     run_cycle(next);
     throw_if_failed();
+    if (stopped()) return;
   }
   if (time > now_) {
+    close_step();
     now_ = time;
     delta_ = 0;
   }
@@ -104,6 +118,7 @@ void EventKernel::run_cycle(std::int64_t time) {
     }
     ++delta_;
   } else {
+    close_step();
     now_ = time;
     delta_ = 0;
   }
@@ -177,8 +192,12 @@ void EventKernel::apply(std::int32_t index) {
   ++event_count_;
   signal.record->flags |= signal_event;
   evented_.push_back(driver.signal);
-  if (recording_) {
-    recorder_.change(driver.signal, now_, delta_, static_cast<std::int32_t>(transaction.value));
+  if (!observers_.empty()) {
+    step_changed_ = true;
+    changed_step_ = now_;
+    for (ChangeObserver* observer : observers_) {
+      observer->change(driver.signal, now_, delta_, static_cast<std::int32_t>(transaction.value));
+    }
   }
 }
 

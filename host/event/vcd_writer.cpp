@@ -10,31 +10,6 @@ namespace host::event {
 
 namespace {
 
-struct Dump {
-  std::int64_t time;
-  std::size_t signal;
-  char value;
-};
-
-// After time 0, the value of each time step that differs from the step before, per signal.
-std::vector<Dump> dumps(const WaveformRecorder& waveforms) {
-  std::vector<Dump> all;
-  for (std::size_t s = 0; s < waveforms.signal_count(); ++s) {
-    const auto signal = static_cast<std::int32_t>(s);
-    const std::vector<Change>& changes = waveforms.changes(signal);
-    std::int32_t dumped = waveforms.value_at(signal, 0);
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      const bool last_of_step = i + 1 == changes.size() || changes[i + 1].time != changes[i].time;
-      if (changes[i].time == 0 || !last_of_step || changes[i].value == dumped) continue;
-      all.push_back({changes[i].time, s, logic_char(changes[i].value)});
-      dumped = changes[i].value;
-    }
-  }
-  std::stable_sort(all.begin(), all.end(),
-                   [](const Dump& a, const Dump& b) { return a.time < b.time; });
-  return all;
-}
-
 std::int64_t scaled(std::int64_t ticks, std::int64_t multiplier) {
   if (ticks > std::numeric_limits<std::int64_t>::max() / multiplier) {
     throw std::overflow_error("time " + std::to_string(ticks) +
@@ -69,33 +44,94 @@ std::string vcd_identifier(std::size_t n) {
   return id;
 }
 
+VcdWriter::VcdWriter(std::ostream& out, const std::vector<std::string>& signal_names,
+                     std::int64_t tick_fs)
+    : out_(out) {
+  const VcdTimescale timescale = vcd_timescale(tick_fs);
+  multiplier_ = timescale.multiplier;
+  out_ << "$version zebsim $end\n$timescale " << timescale.unit << " $end\n"
+       << "$scope module top $end\n";
+  for (std::size_t s = 0; s < signal_names.size(); ++s) {
+    out_ << "$var wire 1 " << vcd_identifier(s) << ' ' << signal_names[s] << " $end\n";
+  }
+  out_ << "$upscope $end\n$enddefinitions $end\n";
+}
+
+void VcdWriter::start(std::span<const std::int32_t> initial_values) {
+  current_.assign(initial_values.begin(), initial_values.end());
+  dumped_ = current_;
+  in_changed_.assign(current_.size(), false);
+}
+
+void VcdWriter::change(std::int32_t signal, std::int64_t, std::int32_t, std::int32_t value) {
+  const auto s = static_cast<std::size_t>(signal);
+  current_[s] = value;
+  if (!in_changed_[s]) {
+    in_changed_[s] = true;
+    changed_.push_back(signal);
+  }
+}
+
+// Time 0 shows the values at the end of its delta cycles.
+void VcdWriter::dump_initial() {
+  out_ << "#0\n$dumpvars\n";
+  for (std::size_t s = 0; s < dumped_.size(); ++s) {
+    out_ << logic_char(dumped_[s]) << vcd_identifier(s) << '\n';
+  }
+  out_ << "$end\n";
+  initial_dumped_ = true;
+}
+
+void VcdWriter::step_end(std::int64_t time) {
+  std::sort(changed_.begin(), changed_.end());
+  if (time == 0) dumped_ = current_;
+  if (!initial_dumped_) dump_initial();
+  for (std::int32_t signal : changed_) {
+    const auto s = static_cast<std::size_t>(signal);
+    in_changed_[s] = false;
+    if (current_[s] == dumped_[s]) continue;
+    if (time != last_) {
+      last_ = time;
+      out_ << '#' << scaled(time, multiplier_) << '\n';
+    }
+    out_ << logic_char(current_[s]) << vcd_identifier(s) << '\n';
+    dumped_[s] = current_[s];
+  }
+  changed_.clear();
+}
+
+void VcdWriter::finish(std::int64_t end_time) {
+  if (!initial_dumped_) dump_initial();
+  if (end_time > last_) out_ << '#' << scaled(end_time, multiplier_) << '\n';
+}
+
 void write_vcd(std::ostream& out, const WaveformRecorder& waveforms,
                const std::vector<std::string>& signal_names, std::int64_t tick_fs,
                std::int64_t end_time) {
-  const VcdTimescale timescale = vcd_timescale(tick_fs);
-  out << "$version zebsim $end\n$timescale " << timescale.unit << " $end\n"
-      << "$scope module top $end\n";
+  struct Replayed {
+    std::int64_t time;
+    std::int32_t delta, signal, value;
+  };
+  std::vector<Replayed> changes;
+  std::vector<std::int32_t> initial;
   for (std::size_t s = 0; s < waveforms.signal_count(); ++s) {
-    out << "$var wire 1 " << vcd_identifier(s) << ' ' << signal_names[s] << " $end\n";
-  }
-  out << "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n";
-
-  // Time 0 shows the values at the end of its delta cycles.
-  for (std::size_t s = 0; s < waveforms.signal_count(); ++s) {
-    out << logic_char(waveforms.value_at(static_cast<std::int32_t>(s), 0)) << vcd_identifier(s)
-        << '\n';
-  }
-  out << "$end\n";
-
-  std::int64_t last = 0;
-  for (const Dump& dump : dumps(waveforms)) {
-    if (dump.time != last) {
-      last = dump.time;
-      out << '#' << scaled(last, timescale.multiplier) << '\n';
+    const auto signal = static_cast<std::int32_t>(s);
+    initial.push_back(waveforms.initial_value(signal));
+    for (const Change& c : waveforms.changes(signal)) {
+      changes.push_back({c.time, c.delta, signal, c.value});
     }
-    out << dump.value << vcd_identifier(dump.signal) << '\n';
   }
-  if (end_time > last) out << '#' << scaled(end_time, timescale.multiplier) << '\n';
+  std::stable_sort(changes.begin(), changes.end(), [](const Replayed& a, const Replayed& b) {
+    return a.time < b.time || (a.time == b.time && a.delta < b.delta);
+  });
+  VcdWriter writer(out, signal_names, tick_fs);
+  writer.start(initial);
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const Replayed& c = changes[i];
+    writer.change(c.signal, c.time, c.delta, c.value);
+    if (i + 1 == changes.size() || changes[i + 1].time != c.time) writer.step_end(c.time);
+  }
+  writer.finish(end_time);
 }
 
 }  // namespace host::event

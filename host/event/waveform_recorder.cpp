@@ -4,8 +4,8 @@
 
 namespace host::event {
 
-void WaveformRecorder::start(const std::vector<std::int32_t>& initial_values) {
-  initial_ = initial_values;
+void WaveformRecorder::start(std::span<const std::int32_t> initial_values) {
+  initial_.assign(initial_values.begin(), initial_values.end());
   history_.assign(initial_.size(), {});
 }
 

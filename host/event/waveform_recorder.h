@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#include "host/event/change_observer.h"
 
 namespace host::event {
 
@@ -12,13 +15,15 @@ struct Change {
   std::int32_t value;
 };
 
-class WaveformRecorder {
+class WaveformRecorder final : public ChangeObserver {
  public:
   // Starts a history per signal from its initial value.
-  void start(const std::vector<std::int32_t>& initial_values);
-  void change(std::int32_t signal, std::int64_t time, std::int32_t delta, std::int32_t value) {
+  void start(std::span<const std::int32_t> initial_values) override;
+  void change(std::int32_t signal, std::int64_t time, std::int32_t delta,
+              std::int32_t value) override {
     history_[static_cast<std::size_t>(signal)].push_back({time, delta, value});
   }
+  void step_end(std::int64_t) override {}
 
   std::size_t signal_count() const { return initial_.size(); }
   std::int32_t initial_value(std::int32_t signal) const {

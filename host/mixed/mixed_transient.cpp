@@ -126,11 +126,14 @@ std::vector<analog::Solution> dc_sweep(analog::Circuit& circuit, event::LogicSim
   AboveSignals aboves(circuit);
   aboves.connect(logic);
   std::vector<analog::Solution> solutions;
+  analog::DcOptions each = options;
+  each.keep_points = true;  // settled() reads the point's solution
   for (double value : values) {
     const double one[] = {value};
-    solutions.push_back(settled(
-        aboves, [&] { return std::move(analog::dc_sweep(circuit, source, one, options).front()); },
-        "DC sweep at " + std::string(source) + " = " + std::to_string(value)));
+    analog::Solution solution = settled(
+        aboves, [&] { return std::move(analog::dc_sweep(circuit, source, one, each).front()); },
+        "DC sweep at " + std::string(source) + " = " + std::to_string(value));
+    if (options.keep_points) solutions.push_back(std::move(solution));
     aboves.accept_initial();
   }
   return solutions;

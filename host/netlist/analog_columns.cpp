@@ -26,14 +26,8 @@ std::vector<Probe> analog_probes(const std::vector<SaveItem>& saves, analog::Cir
   return probes;
 }
 
-void add_real_columns(ResultTable& table, const std::vector<Probe>& probes) {
-  for (const Probe& probe : probes) table.columns.push_back(probe.column);
-  table.real.assign(probes.size(), {});
-}
-
-void add_complex_columns(ResultTable& table, const std::vector<Probe>& probes) {
-  for (const Probe& probe : probes) table.columns.push_back(probe.column);
-  table.complex.assign(probes.size(), {});
+void add_columns(ResultLayout& layout, const std::vector<Probe>& probes) {
+  for (const Probe& probe : probes) layout.columns.push_back(probe.column);
 }
 
 }  // namespace host::netlist

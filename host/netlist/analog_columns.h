@@ -1,5 +1,5 @@
-// The analog columns of a result table: which unknowns of the analog system are saved, and a
-// row of their values at each point the engine reports.
+// The analog columns of an analysis: which unknowns of the analog system are saved, and their
+// values at each point the engine reports.
 #pragma once
 
 #include <cstdint>
@@ -22,18 +22,17 @@ struct Probe {
 // The node voltages and voltage-source currents to save; every one when saves is empty.
 std::vector<Probe> analog_probes(const std::vector<SaveItem>& saves, analog::Circuit& circuit);
 
-// Adds the probes' columns to the table, for real values (op, dc, tran) or complex ones (ac).
-void add_real_columns(ResultTable& table, const std::vector<Probe>& probes);
-void add_complex_columns(ResultTable& table, const std::vector<Probe>& probes);
+// Adds the probes' columns to the layout.
+void add_columns(ResultLayout& layout, const std::vector<Probe>& probes);
 
-// Appends a point: its scale value and each probe's value among the unknowns x.
+// The probes' values among the unknowns x, into `values` (the reference node's 0).
 template <class Value>
-void add_row(ResultTable& table, std::vector<std::vector<Value>>& columns,
-             const std::vector<Probe>& probes, double scale, std::span<const Value> x) {
-  table.scale_values.push_back(scale);
+void gather(const std::vector<Probe>& probes, std::span<const Value> x,
+            std::vector<Value>& values) {
+  values.resize(probes.size());
   for (std::size_t c = 0; c < probes.size(); ++c) {
     const std::int32_t u = probes[c].unknown;
-    columns[c].push_back(u < 0 ? Value{} : x[static_cast<std::size_t>(u)]);
+    values[c] = u < 0 ? Value{} : x[static_cast<std::size_t>(u)];
   }
 }
 

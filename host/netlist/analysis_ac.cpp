@@ -6,22 +6,27 @@
 
 namespace host::netlist {
 
-void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
+void run_ac(const Analysis& analysis, const AnalysisInputs& inputs) {
   BuiltDesign& design = inputs.design;
-  table.title = "AC Analysis";
-  table.scale = {"frequency", "Hz"};
+  ResultLayout layout{inputs.name, "AC Analysis", {"frequency", "Hz"}, {}, true, {}};
   analog::AcOptions options;
   options.sweep = analysis.sweep;
   options.points = analysis.points;
   options.start = analysis.start;
   options.stop = analysis.stop;
   options.dc = dc_options(inputs);
+  options.keep_points = false;
   const std::size_t count = analog::ac_frequencies(options).size();
   const std::vector<Probe> probes = analog_probes(inputs.saves, design.circuit());
-  add_complex_columns(table, probes);
+  add_columns(layout, probes);
+  inputs.sink.columns(layout);
+  std::vector<std::complex<double>> values;
+  std::size_t points = 0;
   const auto add_point = [&](double f, std::span<const std::complex<double>> x) {
-    add_row(table, table.complex, probes, f, x);
-    inputs.progress(static_cast<double>(table.points()) / static_cast<double>(count));
+    gather(probes, x, values);
+    inputs.sink.point(f, values);
+    ++points;
+    inputs.progress(static_cast<double>(points) / static_cast<double>(count));
   };
   design.circuit().system().observe({nullptr, add_point});
   analog::ac_analysis(design.circuit(), options);

@@ -1,5 +1,5 @@
-// .dc: a sweep of a source's value, a row per point. In a mixed design the above signals settle
-// at each point; the logic does not run.
+// .dc: a sweep of a source's value, a point per value. In a mixed design the above signals
+// settle at each point; the logic does not run.
 #include <cmath>
 
 #include "host/analog/system.h"
@@ -22,37 +22,58 @@ std::vector<double> sweep_values(const Analysis& analysis) {
   return values;
 }
 
-void drop_last_row(ResultTable& table) {
-  table.scale_values.pop_back();
-  for (auto& column : table.real) column.pop_back();
-}
-
 }  // namespace
 
-void run_dc(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
+void run_dc(const Analysis& analysis, const AnalysisInputs& inputs) {
   BuiltDesign& design = inputs.design;
-  table.title = "DC transfer characteristic";
   const analog::Source& source = design.circuit().source(analysis.source);
-  table.scale = {analysis.source,
-                 source.kind == analog::SourceKind::voltage ? std::string("V") : "A"};
+  ResultLayout layout{
+      inputs.name,
+      "DC transfer characteristic",
+      {analysis.source, source.kind == analog::SourceKind::voltage ? std::string("V") : "A"},
+      {},
+      false,
+      {}};
   const std::vector<double> values = sweep_values(analysis);
   const std::vector<Probe> probes = analog_probes(inputs.saves, design.circuit());
-  add_real_columns(table, probes);
+  add_columns(layout, probes);
+  inputs.sink.columns(layout);
+  // A mixed sweep solves a point again when an above signal switched at its solution: the
+  // last one holds, so a point waits until the next value comes.
+  std::vector<double> held;
+  double held_value = 0.0;
+  std::size_t points = 0;
+  const auto pass_held = [&] {
+    if (points == 0) return;
+    inputs.sink.point(held_value, held, {});
+  };
   const auto add_point = [&](double value, std::span<const double> x) {
-    // A mixed sweep solves a point again when an above signal switched at its solution: the
-    // last one holds.
-    if (table.points() > 0 && table.scale_values.back() == value) drop_last_row(table);
-    add_row(table, table.real, probes, value, x);
-    inputs.progress(static_cast<double>(table.points()) / static_cast<double>(values.size()));
+    if (points == 0 || held_value != value) {
+      pass_held();
+      ++points;
+    }
+    held_value = value;
+    gather(probes, x, held);
+    inputs.progress(static_cast<double>(points) / static_cast<double>(values.size()));
   };
   design.circuit().system().observe({add_point, nullptr});
   analog::DcOptions options = dc_options(inputs);
   options.newton.max_iterations = inputs.options.solver.itl2;
-  if (design.mixed()) {
-    mixed::dc_sweep(design.circuit(), design.logic(), analysis.source, values, options);
-  } else {
-    analog::dc_sweep(design.circuit(), analysis.source, values, options);
+  options.keep_points = false;
+  try {
+    if (design.mixed()) {
+      mixed::dc_sweep(design.circuit(), design.logic(), analysis.source, values, options);
+    } else {
+      analog::dc_sweep(design.circuit(), analysis.source, values, options);
+    }
+  } catch (...) {
+    try {
+      pass_held();   // the results so far
+    } catch (...) {  // the sweep's own failure is the one to report
+    }
+    throw;
   }
+  pass_held();
 }
 
 }  // namespace host::netlist

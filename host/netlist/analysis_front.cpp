@@ -4,21 +4,21 @@
 
 namespace host::netlist {
 
-void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
+void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs) {
   if (inputs.design.analog()) {
     inputs.design.circuit().system().jacobian().set_pivot_threshold(inputs.options.solver.pivrel);
   }
   switch (analysis.kind) {
     case Analysis::Kind::op:
-      return run_op(inputs, table);
+      return run_op(inputs);
     case Analysis::Kind::dc:
-      return run_dc(analysis, inputs, table);
+      return run_dc(analysis, inputs);
     case Analysis::Kind::tran:
-      if (inputs.design.mixed()) return run_mixed_tran(analysis, inputs, table);
-      if (inputs.design.analog()) return run_tran(analysis, inputs, table);
-      return run_logic_tran(analysis, inputs, table);
+      if (inputs.design.mixed()) return run_mixed_tran(analysis, inputs);
+      if (inputs.design.analog()) return run_tran(analysis, inputs);
+      return run_logic_tran(analysis, inputs);
     case Analysis::Kind::ac:
-      return run_ac(analysis, inputs, table);
+      return run_ac(analysis, inputs);
   }
 }
 

@@ -7,7 +7,8 @@ namespace host::netlist {
 void run_logic_until(BuiltDesign& design, std::int64_t end, const Progress& progress) {
   event::LogicSimulation& logic = design.logic();
   logic.run_until(0);
-  // In slices, so that an interrupt is seen.
+  progress(0.0);
+  // In slices, so that progress is shown; the kernel stops at once when told to.
   constexpr int slices = 200;
   for (int s = 1; s <= slices; ++s) {
     const std::int64_t until = end / slices * s + (s == slices ? end % slices : 0);
@@ -16,17 +17,35 @@ void run_logic_until(BuiltDesign& design, std::int64_t end, const Progress& prog
   }
 }
 
-void run_logic_tran(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
-  table.title = "Transient Analysis";
-  table.scale = {"time", "s"};
-  const std::int64_t end = inputs.design.ticks(analysis.stop);
+void run_logic_tran(const Analysis& analysis, const AnalysisInputs& inputs) {
+  BuiltDesign& design = inputs.design;
+  ResultLayout layout{inputs.name, "Transient Analysis", {"time", "s"}, {}, false, {}};
+  const DigitalProbes digital(inputs.saves, design);
+  digital.add_columns(layout);
+  inputs.sink.columns(layout);
+  event::EventKernel& events = design.logic().events();
+  ChangePoints points(digital, design, design.ticks(analysis.start), inputs.sink);
+  events.observe(&points);
+  const auto finish = [&] {
+    try {
+      events.close_step();
+    } catch (...) {
+      events.unobserve(&points);
+      throw;
+    }
+    events.unobserve(&points);
+    points.finish(design.logic().now());
+  };
   try {
-    run_logic_until(inputs.design, end, inputs.progress);
+    run_logic_until(design, design.ticks(analysis.stop), inputs.progress);
   } catch (...) {
-    sample_at_changes(inputs.design, inputs.saves, inputs.design.ticks(analysis.start), table);
+    try {
+      finish();      // the results so far
+    } catch (...) {  // the run's own failure is the one to report
+    }
     throw;
   }
-  sample_at_changes(inputs.design, inputs.saves, inputs.design.ticks(analysis.start), table);
+  finish();
 }
 
 }  // namespace host::netlist

@@ -1,25 +1,18 @@
-// .tran on the analog engine: a row at each accepted time point.
+// .tran on the analog engine: a point at each accepted time point.
 #include <algorithm>
+#include <cmath>
 
 #include "host/analog/system.h"
 #include "host/netlist/analog_columns.h"
 #include "host/netlist/analysis_front.h"
+#include "host/netlist/digital_sampling.h"
+#include "host/trace.h"
 
 namespace host::netlist {
 
-void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table,
-                      const TransientCore& core) {
-  analog::Circuit& circuit = inputs.design.circuit();
-  table.title = "Transient Analysis";
-  table.scale = {"time", "s"};
-  const std::vector<Probe> probes = analog_probes(inputs.saves, circuit);
-  add_real_columns(table, probes);
-  // Nothing is written before the start time.
-  const auto add_point = [&](double t, std::span<const double> x) {
-    if (t >= analysis.start) add_row(table, table.real, probes, t, x);
-    inputs.progress(t / analysis.stop);
-  };
-  circuit.system().observe({add_point, nullptr});
+namespace {
+
+analog::TransientOptions transient_options(const Analysis& analysis, const AnalysisInputs& inputs) {
   analog::TransientOptions options;
   options.stop = analysis.stop;
   options.step = analysis.step;
@@ -33,13 +26,55 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, Re
   options.dc = dc_options(inputs);
   options.initial = node_values(inputs.design, inputs.initial_conditions);
   options.uic = analysis.uic;
+  options.keep_points = false;  // they are streamed
+  return options;
+}
+
+// A run whose largest step leaves more points than a file should hold says so first.
+void warn_of_many_points(const analog::TransientOptions& options, const AnalysisInputs& inputs) {
+  const double points = std::floor(options.stop / options.max_step);
+  if (!(points > many_points) || !inputs.warn) return;
+  inputs.warn(inputs.name + ": at least " + format_double(points) +
+              " time points (stop time / largest step); the result files grow with each");
+}
+
+}  // namespace
+
+void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs,
+                      const TransientCore& core, const DigitalProbes* digital,
+                      SampledPoints* sampled) {
+  analog::Circuit& circuit = inputs.design.circuit();
+  ResultLayout layout{inputs.name, "Transient Analysis", {"time", "s"}, {}, false, {}};
+  const std::vector<Probe> probes = analog_probes(inputs.saves, circuit);
+  add_columns(layout, probes);
+  if (digital != nullptr) digital->add_columns(layout);
+  const analog::TransientOptions options = transient_options(analysis, inputs);
+  warn_of_many_points(options, inputs);
+  inputs.sink.columns(layout);
+  std::vector<double> values;
+  // Nothing is written before the start time.
+  const auto add_point = [&](double t, std::span<const double> x) {
+    if (t >= analysis.start) {
+      gather(probes, x, values);
+      if (sampled != nullptr) {
+        sampled->add(t, values);
+      } else {
+        inputs.sink.point(t, values, {});
+      }
+    }
+    inputs.progress(t / analysis.stop);
+  };
+  circuit.system().observe({add_point, nullptr});
   core(options);
 }
 
-void run_tran(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable& table) {
-  analog_transient(analysis, inputs, table, [&](const analog::TransientOptions& options) {
-    analog::transient(inputs.design.circuit(), options);
-  });
+void run_tran(const Analysis& analysis, const AnalysisInputs& inputs) {
+  analog_transient(
+      analysis, inputs,
+      [&](const analog::TransientOptions& options) {
+        analog::transient(inputs.design.circuit(), options);
+      },
+      nullptr, nullptr);
 }
 
 }  // namespace host::netlist

@@ -39,7 +39,6 @@ BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader,
   if (logic_runs()) {
     logic_.set_tick_length(static_cast<std::int64_t>(std::round(netlist.tick * 1e15)));
     logic_.set_temperature(run.temperature);
-    logic_.record_waveforms();
     logic_.events().set_delta_limit(netlist.delta_limit);
   }
   for (const SourceLine& source : netlist.sources) add_source(source);

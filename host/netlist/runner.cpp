@@ -18,10 +18,10 @@ using Clock = std::chrono::steady_clock;
 
 class Runner {
  public:
-  Runner(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink)
+  Runner(const Netlist& netlist, const RunSettings& settings, const ResultSinks& sinks)
       : netlist_(netlist),
         settings_(settings),
-        sink_(sink),
+        sinks_(sinks),
         loader_(netlist.plugins ? *netlist.plugins : settings.plugin_dir),
         options_{netlist.tolerances, netlist.trtol, netlist.method, netlist.solver} {}
 
@@ -73,55 +73,71 @@ class Runner {
     return current != nullptr && settings_.trace.count(state.names.of(current)) != 0;
   }
 
-  // Builds the design afresh, runs the analysis on it and hands its table to the sink.
+  // The waveforms of every signal, where the logic runs and the sink takes them; .dc does not
+  // run the logic.
+  static WaveformSink* observe_waveforms(const Analysis& analysis, BuiltDesign& design,
+                                         ResultSink& sink) {
+    if (!design.logic_runs() || analysis.kind == Analysis::Kind::dc) return nullptr;
+    event::EventKernel& events = design.logic().events();
+    std::vector<std::string> names;
+    for (std::int32_t s = 0; s < events.signal_count(); ++s) names.push_back(events.signal(s).name);
+    WaveformSink* waveforms = sink.waveforms(names, design.logic().tick_length());
+    if (waveforms != nullptr) events.observe(waveforms);
+    return waveforms;
+  }
+
+  // Builds the design afresh and runs the analysis on it, its points streamed to a sink of
+  // their own, which ends complete or not.
   void run_one(const Analysis& analysis, const std::string& name, const Run& run) {
     BuiltDesign design(netlist_, run, loader_, run_settings(run),
                        [this](Simulation& simulation) { prepare_trace(simulation); });
-    ResultTable table;
-    table.name = name;
+    if (design.logic_runs()) design.logic().events().set_stop_flag(settings_.stop);
+    const std::unique_ptr<ResultSink> sink = sinks_(name);
+    ResultSummary summary;
     const Progress progress = [&](double fraction) {
       check_stop();
       if (settings_.progress) settings_.progress(name, fraction);
     };
+    const SolverLog log = [&](const std::string& line) {
+      if (settings_.log) settings_.log(name + ": " + line);
+    };
+    const SolverLog warn = [&](const std::string& line) {
+      if (settings_.warn) settings_.warn(line);
+    };
     const auto started = Clock::now();
+    bool interrupted = false;
     std::string failure;
     try {
-      const SolverLog log = [&](const std::string& line) {
-        if (settings_.log) settings_.log(name + ": " + line);
-      };
-      run_analysis(analysis,
-                   {design, netlist_.saves, options_, progress, log, netlist_.nodesets,
-                    netlist_.initial_conditions},
-                   table);
-    } catch (const Interrupted&) {
-      throw;
-    } catch (const std::exception& error) {
-      failure = error.what();
-    }
-    table.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (!failure.empty()) {
-      table.complete = false;
-      table.failure = failure;
-    }
-    if (design.logic_runs()) {
-      if (const event::WaveformRecorder* recorded = design.simulation().events().waveforms()) {
-        std::int64_t events = 0;
-        for (std::size_t s = 0; s < recorded->signal_count(); ++s) {
-          events +=
-              static_cast<std::int64_t>(recorded->changes(static_cast<std::int32_t>(s)).size());
-        }
-        table.events = events;
-        event::LogicSimulation& logic = design.logic();
-        table.write_vcd = [&logic](std::ostream& out) { logic.write_vcd(out); };
+      WaveformSink* waveforms = observe_waveforms(analysis, design, *sink);
+      try {
+        run_analysis(analysis,
+                     {design, netlist_.saves, options_, progress, log, warn, netlist_.nodesets,
+                      netlist_.initial_conditions, *sink, summary, name});
+      } catch (const Interrupted&) {
+        interrupted = true;
+        failure = "interrupted";
+      } catch (const std::exception& error) {
+        failure = error.what();
       }
+      if (waveforms != nullptr) {
+        design.logic().events().close_step();
+        waveforms->finish(design.logic().now());
+      }
+    } catch (const std::exception& error) {
+      if (failure.empty()) failure = error.what();
     }
-    sink_(table);
+    summary.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    summary.complete = failure.empty();
+    summary.failure = failure;
+    if (design.logic_runs()) summary.events = design.logic().events().event_count();
+    sink->end(summary);
+    if (interrupted) throw Interrupted();
     if (!failure.empty()) throw AnalysisFailed(name + ": " + failure);
   }
 
   const Netlist& netlist_;
   const RunSettings& settings_;
-  const ResultSink& sink_;
+  const ResultSinks& sinks_;
   Loader loader_;
   const EngineOptions options_;
 };
@@ -129,12 +145,12 @@ class Runner {
 }  // namespace
 
 void run_netlist(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
-                 const ResultSink& sink) {
-  Runner(netlist, settings, sink).carry_out(plan);
+                 const ResultSinks& sinks) {
+  Runner(netlist, settings, sinks).carry_out(plan);
 }
 
-void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink) {
-  run_netlist(netlist, plan_runs(netlist), settings, sink);
+void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSinks& sinks) {
+  run_netlist(netlist, plan_runs(netlist), settings, sinks);
 }
 
 }  // namespace host::netlist

@@ -5,13 +5,14 @@
 //   runner (runner.cpp): for each run, each analysis in netlist order:
 //     set up the kernel for the run, build a fresh design (design_builder.h),
 //     call the analysis front (analysis_front.h) over the analog engine, the event kernel
-//     or both --> ResultTable --> sink (the result files, host/output/)
+//     or both --> each point as it is computed --> ResultSink (the result files, host/output/)
 #pragma once
 
 #include <atomic>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -22,14 +23,15 @@
 
 namespace host::netlist {
 
-// An analysis that stopped before its end; its results so far went to the sink, marked
-// incomplete.
+// An analysis that stopped before its end; its results so far went to its sink, which ended
+// marked incomplete.
 class AnalysisFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// The run was interrupted (SIGINT, SIGTERM) through RunSettings::stop.
+// The run was interrupted (SIGINT, SIGTERM) through RunSettings::stop; the analysis that ran
+// ended its sink marked incomplete.
 class Interrupted : public std::runtime_error {
  public:
   Interrupted() : std::runtime_error("interrupted") {}
@@ -44,20 +46,23 @@ struct RunSettings {
   std::function<void(const std::string& analysis, double fraction)> progress;
   // Told of each attempt of the solvers, with the analysis's name (zebsim run -v).
   std::function<void(const std::string& line)> log;
+  // Told of what a run does that a user may not expect, before it does it.
+  std::function<void(const std::string& line)> warn;
   // Set from outside (a signal handler) to stop the run.
   const std::atomic<bool>* stop = nullptr;
 };
 
-using ResultSink = std::function<void(const ResultTable&)>;
+// Opens the sink of the results of one analysis by their name ("tran", "dc.mc3").
+using ResultSinks = std::function<std::unique_ptr<ResultSink>(const std::string& name)>;
 
 // Carries out the plan: every analysis of the netlist in every run, each on a design built
-// afresh, its results handed to the sink as it ends. Throws NetlistError for a netlist that
-// cannot be built (naming file, line and instance), AnalysisFailed after handing the partial
-// results to the sink (the analyses after it do not run), or Interrupted.
+// afresh, its points streamed to a sink of its own as they are computed. Throws NetlistError
+// for a netlist that cannot be built (naming file, line and instance), AnalysisFailed after
+// ending the sink of the partial results (the analyses after it do not run), or Interrupted.
 void run_netlist(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
-                 const ResultSink& sink);
+                 const ResultSinks& sinks);
 
 // The plan of the netlist's .corner and .mc lines, carried out.
-void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink);
+void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSinks& sinks);
 
 }  // namespace host::netlist

@@ -23,35 +23,41 @@ std::filesystem::path temporary_name(const std::filesystem::path& path) {
          ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()));
 }
 
+void list_temporary(const std::filesystem::path& temporary) {
+  const std::lock_guard lock(open_mutex);
+  open_files().insert(temporary);
+}
+
+void unlist_temporary(const std::filesystem::path& temporary) {
+  const std::lock_guard lock(open_mutex);
+  open_files().erase(temporary);
+}
+
+void forget_temporary(const std::filesystem::path& temporary) {
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  unlist_temporary(temporary);
+}
+
 void write_atomically(const std::filesystem::path& path,
                       const std::function<void(std::ostream&)>& write) {
   const std::filesystem::path temporary = temporary_name(path);
-  {
-    const std::lock_guard lock(open_mutex);
-    open_files().insert(temporary);
-  }
-  const auto forget = [&] {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    const std::lock_guard lock(open_mutex);
-    open_files().erase(temporary);
-  };
+  list_temporary(temporary);
   try {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) throw OutputError("cannot write " + temporary.string());
+    if (!out) throw OutputError("cannot write " + path.string());
     write(out);
     out.flush();
-    if (!out) throw OutputError("cannot write " + temporary.string() + " (disk full?)");
+    if (!out) throw OutputError("cannot write " + path.string() + " (disk full?)");
     out.close();
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
     if (error) throw OutputError("cannot rename to " + path.string() + ": " + error.message());
   } catch (...) {
-    forget();
+    forget_temporary(temporary);
     throw;
   }
-  const std::lock_guard lock(open_mutex);
-  open_files().erase(temporary);
+  unlist_temporary(temporary);
 }
 
 void remove_temporary_files() {

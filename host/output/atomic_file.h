@@ -27,4 +27,10 @@ std::filesystem::path temporary_name(const std::filesystem::path& path);
 // Removes the temporary files of writes in progress.
 void remove_temporary_files();
 
+// The list of temporary files in progress: listed before the file is made, unlisted once it is
+// renamed, forgotten (removed and unlisted) when it is given up.
+void list_temporary(const std::filesystem::path& temporary);
+void unlist_temporary(const std::filesystem::path& temporary);
+void forget_temporary(const std::filesystem::path& temporary);
+
 }  // namespace host::output

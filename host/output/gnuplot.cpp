@@ -34,47 +34,32 @@ double level(char value) {
   return 0.5;
 }
 
-void write_script(std::ostream& script, const netlist::ResultTable& table) {
-  const bool digital_only = table.columns.empty();
-  const bool volts = std::any_of(table.columns.begin(), table.columns.end(),
+void write_script(std::ostream& script, const netlist::ResultLayout& layout,
+                  const std::filesystem::path& data) {
+  const bool digital_only = layout.columns.empty();
+  const bool volts = std::any_of(layout.columns.begin(), layout.columns.end(),
                                  [](const netlist::Column& c) { return c.unit != "A"; });
-  const bool amperes = std::any_of(table.columns.begin(), table.columns.end(),
+  const bool amperes = std::any_of(layout.columns.begin(), layout.columns.end(),
                                    [](const netlist::Column& c) { return c.unit == "A"; });
   // Currents on a second axis of their own where voltages share a real plot.
-  const bool split = volts && amperes && !table.is_complex();
+  const bool split = volts && amperes && !layout.complex;
   script << "set terminal pngcairo size 1000,600 noenhanced\n"
             "set grid\nset key outside right\nset autoscale xfix\n"
-         << "set title " << literal(table.title + " (" + table.name + ")") << '\n'
-         << "set xlabel " << literal(table.scale.name + " [" + table.scale.unit + "]") << '\n';
-  if (table.is_complex()) {
+         << "set title " << literal(layout.title + " (" + layout.name + ")") << '\n'
+         << "set xlabel " << literal(layout.scale.name + " [" + layout.scale.unit + "]") << '\n';
+  if (layout.complex) {
     script << "set logscale x\nset ylabel 'magnitude [dB]'\n";
   } else if (digital_only) {
     script << "set ylabel 'digital signals'\nset yrange [-0.5:"
-           << 1.5 * static_cast<double>(table.digital.size()) << "]\nset ytics ()\n";
+           << 1.5 * static_cast<double>(layout.digital.size()) << "]\nset ytics ()\n";
   } else {
     script << "set ylabel " << (volts ? "'voltage [V]'" : "'current [A]'") << '\n';
     if (split) script << "set y2label 'current [A]'\nset y2tics\nset ytics nomirror\n";
   }
-  script << "$data << EOD\n";
-  for (std::size_t p = 0; p < table.points(); ++p) {
-    script << format_double(table.scale_values[p]);
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      const double v =
-          table.is_complex() ? 20.0 * std::log10(std::abs(table.complex[c][p])) : table.real[c][p];
-      script << ' ' << (std::isfinite(v) ? format_double(v) : "NaN");
-    }
-    if (digital_only) {
-      for (std::size_t d = 0; d < table.digital.size(); ++d) {
-        script << ' '
-               << format_double(1.5 * static_cast<double>(d) + level(table.digital_values[d][p]));
-      }
-    }
-    script << '\n';
-  }
-  script << "EOD\nplot ";
-  const auto& names = digital_only ? table.digital : table.columns;
+  script << "plot ";
+  const auto& names = digital_only ? layout.digital : layout.columns;
   for (std::size_t c = 0; c < names.size(); ++c) {
-    script << (c > 0 ? ", " : "") << "$data using 1:" << c + 2
+    script << (c > 0 ? ", " : "") << literal(data.string()) << " using 1:" << c + 2
            << (digital_only ? " with steps" : " with lines")
            << (split && names[c].unit == "A" ? " axes x1y2" : "") << " lw 2 title "
            << literal(names[c].name);
@@ -82,9 +67,33 @@ void write_script(std::ostream& script, const netlist::ResultTable& table) {
   script << '\n';
 }
 
+std::string plot_number(double v) {
+  return std::isfinite(v) ? format_double(v) : "NaN";
+}
+
 }  // namespace
 
-void plot_png(std::ostream& out, const netlist::ResultTable& table) {
+void write_plot_point(std::ostream& data, const netlist::ResultLayout& layout, double scale,
+                      std::span<const double> values, std::string_view digital) {
+  data << format_double(scale);
+  for (double v : values) data << ' ' << plot_number(v);
+  if (layout.columns.empty()) {
+    for (std::size_t d = 0; d < digital.size(); ++d) {
+      data << ' ' << format_double(1.5 * static_cast<double>(d) + level(digital[d]));
+    }
+  }
+  data << '\n';
+}
+
+void write_plot_point(std::ostream& data, double scale,
+                      std::span<const std::complex<double>> values) {
+  data << format_double(scale);
+  for (std::complex<double> v : values) data << ' ' << plot_number(20.0 * std::log10(std::abs(v)));
+  data << '\n';
+}
+
+void plot_png(std::ostream& out, const netlist::ResultLayout& layout,
+              const std::filesystem::path& data) {
   char script_name[] = "/tmp/zebsim-plot-XXXXXX";
   const int fd = ::mkstemp(script_name);
   if (fd < 0) throw OutputError("cannot make a temporary file for gnuplot");
@@ -99,7 +108,7 @@ void plot_png(std::ostream& out, const netlist::ResultTable& table) {
   } remove{script_name, errors};
   {
     std::ofstream script(script_name);
-    write_script(script, table);
+    write_script(script, layout, data);
     if (!script) throw OutputError("cannot write the gnuplot script " + std::string(script_name));
   }
   const std::string command = "gnuplot " + std::string(script_name) + " 2>" + errors;

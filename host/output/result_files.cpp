@@ -1,122 +1,170 @@
 #include "host/output/result_files.h"
 
-#include <chrono>
-#include <cmath>
-#include <complex>
-#include <cstdio>
-#include <ctime>
-#include <ostream>
+#include <optional>
 
+#include "host/event/vcd_writer.h"
 #include "host/output/atomic_file.h"
 #include "host/output/gnuplot.h"
-#include "host/trace.h"
+#include "host/output/result_file.h"
+#include "host/output/table_writers.h"
 
 namespace host::output {
 
 namespace {
 
-using netlist::Column;
-using netlist::ResultTable;
+// The VCD file as a sink of the kernel's changes, a whole time step at a time.
+class VcdFile final : public netlist::WaveformSink {
+ public:
+  VcdFile(const std::filesystem::path& path, const std::vector<std::string>& names,
+          std::int64_t tick_fs)
+      : file(path), writer_(file.out(), names, tick_fs) {
+    file.header_done();
+  }
+  void start(std::span<const std::int32_t> initial_values) override {
+    writer_.start(initial_values);
+  }
+  void change(std::int32_t signal, std::int64_t time, std::int32_t delta,
+              std::int32_t value) override {
+    writer_.change(signal, time, delta, value);
+  }
+  void step_end(std::int64_t time) override {
+    writer_.step_end(time);
+    file.point_done();
+  }
+  void finish(std::int64_t end_time) override {
+    writer_.finish(end_time);
+    file.point_done();
+  }
 
-std::string header(const Column& column) {
-  return column.unit.empty() ? column.name : column.name + " [" + column.unit + "]";
-}
+  ResultFile file;
 
-std::string quoted_csv(const std::string& text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-double decibels(std::complex<double> v) {
-  return 20.0 * std::log10(std::abs(v));
-}
-double degrees(std::complex<double> v) {
-  return std::arg(v) * 180.0 / 3.14159265358979323846;
-}
-
-std::string raw_type(const Column& column) {
-  if (column.unit == "s") return "time";
-  if (column.unit == "Hz") return "frequency";
-  if (column.unit == "A") return "current";
-  return "voltage";
-}
+ private:
+  event::VcdWriter writer_;
+};
 
 }  // namespace
 
-void write_csv(std::ostream& out, const ResultTable& table) {
-  std::vector<std::string> names;
-  if (!table.scale.name.empty()) names.push_back(header(table.scale));
-  for (const Column& column : table.columns) {
-    if (table.is_complex()) {
-      names.push_back(quoted_csv("db(" + column.name + ") [dB]"));
-      names.push_back(quoted_csv("phase(" + column.name + ") [deg]"));
-    } else {
-      names.push_back(quoted_csv(header(column)));
-    }
-  }
-  for (const Column& column : table.digital) names.push_back(quoted_csv(column.name));
-  for (std::size_t i = 0; i < names.size(); ++i) out << (i > 0 ? "," : "") << names[i];
-  out << '\n';
-  for (std::size_t p = 0; p < table.points(); ++p) {
-    bool first = true;
-    const auto cell = [&](const std::string& text) {
-      out << (first ? "" : ",") << text;
-      first = false;
-    };
-    if (!table.scale.name.empty()) cell(format_double(table.scale_values[p]));
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (table.is_complex()) {
-        cell(format_double(decibels(table.complex[c][p])));
-        cell(format_double(degrees(table.complex[c][p])));
-      } else {
-        cell(format_double(table.real[c][p]));
-      }
-    }
-    for (const std::string& values : table.digital_values) cell(std::string(1, values[p]));
-    out << '\n';
-  }
-}
+class AnalysisFiles final : public netlist::ResultSink {
+ public:
+  AnalysisFiles(ResultFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
 
-void write_raw(std::ostream& out, const ResultTable& table, const std::string& title) {
-  std::vector<Column> variables;
-  if (!table.scale.name.empty()) variables.push_back(table.scale);
-  variables.insert(variables.end(), table.columns.begin(), table.columns.end());
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  char date[64];
-  std::strftime(date, sizeof date, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
-  out << "Title: " << title << "\nDate: " << date << "\nPlotname: " << table.title
-      << "\nFlags: " << (table.is_complex() ? "complex" : "real")
-      << "\nNo. Variables: " << variables.size() << "\nNo. Points: " << table.points()
-      << "\nVariables:\n";
-  for (std::size_t v = 0; v < variables.size(); ++v) {
-    out << '\t' << v << '\t' << variables[v].name << '\t' << raw_type(variables[v]) << '\n';
-  }
-  out << "Values:\n";
-  char number[64];
-  const auto value = [&](double v) {
-    std::snprintf(number, sizeof number, "%.15e", v);
-    return number;
-  };
-  for (std::size_t p = 0; p < table.points(); ++p) {
-    out << ' ' << p;
-    if (!table.scale.name.empty()) {
-      out << '\t' << value(table.scale_values[p]);
-      if (table.is_complex()) out << ",0.000000000000000e+00";
-      out << '\n';
+  void columns(const netlist::ResultLayout& layout) override {
+    layout_ = layout;
+    const std::set<Format>& formats = files_.options_.formats;
+    if (formats.count(Format::csv) != 0) {
+      csv_file_.emplace(path(".csv"));
+      csv_.emplace(csv_file_->out(), layout);
+      csv_file_->header_done();
     }
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (table.is_complex()) {
-        out << '\t' << value(table.complex[c][p].real());
-        out << ',' << value(table.complex[c][p].imag()) << '\n';
-      } else {
-        out << '\t' << value(table.real[c][p]) << '\n';
+    if (formats.count(Format::raw) != 0 && !layout.columns.empty()) {
+      raw_file_.emplace(path(".raw"));
+      raw_.emplace(raw_file_->out(), layout, files_.options_.title);
+      raw_file_->header_done();
+    }
+    if (files_.options_.plot) plot_file_.emplace(path(".plot"));
+  }
+
+  void point(double scale, std::span<const double> values, std::string_view digital) override {
+    ++points_;
+    if (csv_) {
+      csv_->point(scale, values, digital);
+      csv_file_->point_done();
+    }
+    if (raw_) {
+      raw_->point(scale, values);
+      raw_file_->point_done();
+    }
+    if (plot_file_) {
+      write_plot_point(plot_file_->out(), layout_, scale, values, digital);
+      plot_file_->point_done();
+    }
+  }
+
+  void point(double scale, std::span<const std::complex<double>> values) override {
+    ++points_;
+    if (csv_) {
+      csv_->point(scale, values);
+      csv_file_->point_done();
+    }
+    if (raw_) {
+      raw_->point(scale, values);
+      raw_file_->point_done();
+    }
+    if (plot_file_) {
+      write_plot_point(plot_file_->out(), scale, values);
+      plot_file_->point_done();
+    }
+  }
+
+  netlist::WaveformSink* waveforms(const std::vector<std::string>& signal_names,
+                                   std::int64_t tick_fs) override {
+    if (files_.options_.formats.count(Format::vcd) == 0) return nullptr;
+    vcd_.emplace(path(".vcd"), signal_names, tick_fs);
+    return &*vcd_;
+  }
+
+  // Finishes every file, the first failure passing on once all are done.
+  void end(const netlist::ResultSummary& summary) override {
+    const bool complete = summary.complete;
+    std::exception_ptr failure;
+    const auto attempt = [&](auto&& step) {
+      try {
+        step();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
       }
+    };
+    if (csv_file_) attempt([&] { finish(*csv_file_, ".csv", complete); });
+    if (raw_file_) {
+      attempt([&] {
+        raw_file_->patch(raw_->count_offset(), RawWriter::count_text(raw_file_->points_kept()));
+        finish(*raw_file_, ".raw", complete);
+      });
     }
-    if (variables.size() == 0) out << '\n';
+    // A waveform file shows the signals of an analysis that has some.
+    if (vcd_ && !layout_.digital.empty()) attempt([&] { finish(vcd_->file, ".vcd", complete); });
+    if (plot_file_ && points_ > 1) attempt([&] { plot(complete); });
+    if (failure) std::rethrow_exception(failure);
   }
-}
+
+ private:
+  std::filesystem::path path(const std::string& extension) const {
+    return files_.options_.directory / (name_ + extension);
+  }
+
+  void finish(ResultFile& file, const std::string& extension, bool complete) {
+    const std::filesystem::path whole = path(extension);
+    const std::filesystem::path partial = path(".incomplete" + extension);
+    const std::filesystem::path& target = complete ? whole : partial;
+    file.finish(target, !complete);
+    std::error_code ignored;
+    std::filesystem::remove(complete ? partial : whole, ignored);
+    files_.written_.push_back(target);
+  }
+
+  void plot(bool complete) {
+    plot_file_->flush();
+    const std::filesystem::path whole = path(".png");
+    const std::filesystem::path partial = path(".incomplete.png");
+    const std::filesystem::path& target = complete ? whole : partial;
+    write_atomically(
+        target, [&](std::ostream& out) { plot_png(out, layout_, plot_file_->temporary_path()); });
+    std::error_code ignored;
+    std::filesystem::remove(complete ? partial : whole, ignored);
+    files_.written_.push_back(target);
+  }
+
+  ResultFiles& files_;
+  std::string name_;
+  netlist::ResultLayout layout_;
+  std::size_t points_ = 0;
+  std::optional<ResultFile> csv_file_;
+  std::optional<CsvWriter> csv_;
+  std::optional<ResultFile> raw_file_;
+  std::optional<RawWriter> raw_;
+  std::optional<ResultFile> plot_file_;  // the plot's data, removed at the end
+  std::optional<VcdFile> vcd_;
+};
 
 ResultFiles::ResultFiles(OutputOptions options) : options_(std::move(options)) {
   std::error_code error;
@@ -127,32 +175,8 @@ ResultFiles::ResultFiles(OutputOptions options) : options_(std::move(options)) {
   }
 }
 
-void ResultFiles::put(const ResultTable& table, const std::string& extension,
-                      const std::function<void(std::ostream&)>& write) {
-  const std::filesystem::path complete = options_.directory / (table.name + extension);
-  const std::filesystem::path incomplete =
-      options_.directory / (table.name + ".incomplete" + extension);
-  const std::filesystem::path& target = table.complete ? complete : incomplete;
-  write_atomically(target, write);
-  std::error_code ignored;
-  std::filesystem::remove(table.complete ? incomplete : complete, ignored);
-  written_.push_back(target);
-}
-
-void ResultFiles::write(const ResultTable& table) {
-  const bool analog = !table.columns.empty();
-  if (options_.formats.count(Format::csv) != 0) {
-    put(table, ".csv", [&](std::ostream& out) { write_csv(out, table); });
-  }
-  if (options_.formats.count(Format::raw) != 0 && analog) {
-    put(table, ".raw", [&](std::ostream& out) { write_raw(out, table, options_.title); });
-  }
-  if (options_.formats.count(Format::vcd) != 0 && table.write_vcd && !table.digital.empty()) {
-    put(table, ".vcd", table.write_vcd);
-  }
-  if (options_.plot && table.points() > 1) {
-    put(table, ".png", [&](std::ostream& out) { plot_png(out, table); });
-  }
+std::unique_ptr<netlist::ResultSink> ResultFiles::open(const std::string& name) {
+  return std::make_unique<AnalysisFiles>(*this, name);
 }
 
 }  // namespace host::output

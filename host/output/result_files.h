@@ -1,12 +1,13 @@
-// Writes the results of each analysis into the output directory: CSV, ngspice raw (ASCII),
-// VCD of the digital signals, and a PNG plot through gnuplot. A complete analysis goes to
-// NAME.EXT, one that stopped early to NAME.incomplete.EXT; each file is written atomically
-// and the file of the other kind left by an earlier run is removed.
+// Writes the results of each analysis into the output directory as they are computed: CSV,
+// ngspice raw (ASCII), VCD of the digital signals, and a PNG plot through gnuplot. Each file
+// grows under a temporary name while the analysis runs; a complete analysis goes to NAME.EXT,
+// one that stopped early (a failure, an interrupt, a file that could not be written) to
+// NAME.incomplete.EXT with the whole points it wrote, and the file of the other kind left by
+// an earlier run is removed.
 #pragma once
 
 #include <filesystem>
-#include <functional>
-#include <iosfwd>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,21 +25,18 @@ struct OutputOptions {
   std::string title;  // the netlist, for the raw file's title
 };
 
-void write_csv(std::ostream& out, const netlist::ResultTable& table);
-void write_raw(std::ostream& out, const netlist::ResultTable& table, const std::string& title);
-
 class ResultFiles {
  public:
+  // Throws OutputError when the directory cannot be made.
   explicit ResultFiles(OutputOptions options);
 
-  // Writes the table's files; throws OutputError.
-  void write(const netlist::ResultTable& table);
+  // The sink of one analysis's files; its calls throw OutputError naming the final file.
+  std::unique_ptr<netlist::ResultSink> open(const std::string& name);
+  // Every file finished so far, in order.
   const std::vector<std::filesystem::path>& written() const { return written_; }
 
  private:
-  void put(const netlist::ResultTable& table, const std::string& extension,
-           const std::function<void(std::ostream&)>& write);
-
+  friend class AnalysisFiles;
   OutputOptions options_;
   std::vector<std::filesystem::path> written_;
 };

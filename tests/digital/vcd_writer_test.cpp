@@ -52,7 +52,7 @@ TEST(VcdWriter, IdentifiersArePrintableAndDistinct) {
 // nothing, a step ending elsewhere shows its last value, time 0 its value after its deltas.
 TEST(VcdWriter, FoldsDeltaCyclesIntoTheirTimeStep) {
   host::event::WaveformRecorder recorder;
-  recorder.start({0, 2});  // a 'U', b '0'
+  recorder.start(std::vector<std::int32_t>{0, 2});  // a 'U', b '0'
   recorder.change(0, 0, 1, 1);
   recorder.change(0, 0, 2, 2);
   recorder.change(0, 5, 0, 3);
@@ -73,7 +73,7 @@ TEST(VcdWriter, FoldsDeltaCyclesIntoTheirTimeStep) {
 
 TEST(VcdWriter, RefusesATimeBeyondTheTimescale) {
   host::event::WaveformRecorder recorder;
-  recorder.start({0});
+  recorder.start(std::vector<std::int32_t>{0});
   recorder.change(0, std::numeric_limits<std::int64_t>::max() / 2, 0, 3);
   std::ostringstream out;
   EXPECT_THROW(host::event::write_vcd(out, recorder, {"a"}, 3, 0), std::overflow_error);

@@ -1,7 +1,7 @@
-// Result files: written atomically, incomplete results under a name that says so, an
-// interrupted run leaving no file, and raw files that ngspice reads.
+// Result files: written atomically, incomplete results under a name that says so (a failed
+// analysis, an interrupted run, a file size limit), and raw files that ngspice reads.
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +12,6 @@
 
 #include "host/output/atomic_file.h"
 #include "tests/netlist/run_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -69,24 +67,133 @@ TEST_F(ResultFileTest, FailedAnalysisKeepsItsResultsSoFarAsIncomplete) {
   EXPECT_LT(supply.back(), 3e154);
 }
 
-TEST_F(ResultFileTest, InterruptedRunLeavesNoResultFile) {
-  // About ten million steps: it is still running when the signal comes.
-  const std::filesystem::path netlist =
-      write("long.net", "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 10m\n");
-  const std::string output_dir = output().string();
-  const std::string netlist_path = netlist.string();
-  std::array<const char*, 8> argv{ZEB_ZEBSIM,           "--plugins", ZEB_PLUGIN_DIR,     "run",
-                                  netlist_path.c_str(), "-o",        output_dir.c_str(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(
-      posix_spawn(&pid, ZEB_ZEBSIM, nullptr, nullptr, const_cast<char**>(argv.data()), environ), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
-  ::kill(pid, SIGINT);
+// Runs zebsim on the netlist in a child process whose file size limit is `file_limit` bytes
+// (0: none), interrupting it with SIGINT after `interrupt_after` (0: never). Returns the wait
+// status and the seconds from the signal to the exit.
+struct ChildOutcome {
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
-  EXPECT_EQ(outputs(), std::vector<std::string>{});
+  double exit_seconds = 0.0;
+  std::string err;
+};
+
+ChildOutcome run_child(const std::filesystem::path& netlist, const std::filesystem::path& output,
+                       std::chrono::milliseconds interrupt_after, rlim_t file_limit = 0) {
+  const std::string output_dir = output.string();
+  const std::string netlist_path = netlist.string();
+  const std::string errors = (output.parent_path() / "stderr.txt").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (file_limit > 0) {
+      const rlimit limit{file_limit, file_limit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::freopen(errors.c_str(), "w", stderr);
+    std::freopen("/dev/null", "w", stdout);
+    ::execl(ZEB_ZEBSIM, ZEB_ZEBSIM, "--plugins", ZEB_PLUGIN_DIR, "run", netlist_path.c_str(), "-o",
+            output_dir.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ChildOutcome outcome;
+  using Clock = std::chrono::steady_clock;
+  if (interrupt_after.count() > 0) {
+    std::this_thread::sleep_for(interrupt_after);
+    ::kill(pid, SIGINT);
+  }
+  const auto signalled = Clock::now();
+  ::waitpid(pid, &outcome.status, 0);
+  outcome.exit_seconds = std::chrono::duration<double>(Clock::now() - signalled).count();
+  std::ifstream in(errors);
+  outcome.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return outcome;
+}
+
+// Every row of the CSV file has its every cell: the file ends with a whole point.
+void expect_whole_rows(const std::filesystem::path& csv) {
+  const test::Csv table = test::read_csv(csv);
+  ASSERT_GT(table.rows.size(), 1u) << csv;
+  for (const auto& row : table.rows) ASSERT_EQ(row.size(), table.header.size()) << csv;
+}
+
+// The raw file's point count is that of the points it holds.
+void expect_counted_points(const std::filesystem::path& raw, std::size_t rows_per_point) {
+  std::ifstream in(raw);
+  std::string line;
+  long count = -1;
+  std::size_t values = 0;
+  bool in_values = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("No. Points:", 0) == 0) count = std::stol(line.substr(11));
+    if (in_values && !line.empty()) ++values;
+    if (line == "Values:") in_values = true;
+  }
+  EXPECT_GT(count, 0) << raw;
+  EXPECT_EQ(values, static_cast<std::size_t>(count) * rows_per_point) << raw;
+}
+
+struct InterruptCase {
+  std::string label;
+  std::string netlist;  // runs far longer than the test waits
+  std::vector<std::string> kept;
+};
+
+class InterruptTest : public test::RunTest, public ::testing::WithParamInterface<InterruptCase> {};
+
+// An interrupted run keeps what it wrote as incomplete results, whole points only, and exits
+// promptly from the analog engine and from the event kernel alike.
+TEST_P(InterruptTest, KeepsItsPointsAsIncompleteAndExitsPromptly) {
+  const ChildOutcome outcome =
+      run_child(write("long.net", GetParam().netlist), output(), std::chrono::milliseconds(700));
+  ASSERT_TRUE(WIFEXITED(outcome.status)) << "killed by signal " << WTERMSIG(outcome.status);
+  EXPECT_EQ(WEXITSTATUS(outcome.status), 128 + SIGINT);
+  EXPECT_NE(outcome.err.find("interrupted; results so far: "), std::string::npos) << outcome.err;
+  EXPECT_EQ(outputs(), GetParam().kept);
+  expect_whole_rows(output() / "tran.incomplete.csv");
+  if (std::filesystem::exists(output() / "tran.incomplete.raw")) {
+    expect_counted_points(output() / "tran.incomplete.raw", 4);
+  }
+  // Within 0.1 s on an idle machine; the bound leaves room for a loaded one.
+  EXPECT_LT(outcome.exit_seconds, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, InterruptTest,
+    ::testing::Values(
+        // About ten million steps.
+        InterruptCase{"analog",
+                      "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 10m\n",
+                      {"tran.incomplete.csv", "tran.incomplete.raw"}},
+        // A clock of 2 fs for a second: some 1e15 events.
+        InterruptCase{"event",
+                      ".tick 1f\n.stim clk clock 2f 1f 1f\nXI clk y LEVEL_0-ZEB_DL_INVX2\n"
+                      ".tran 1f 1\n",
+                      {"tran.incomplete.csv", "tran.incomplete.vcd"}}),
+    test::LabelName());
+
+// A file size limit stops the run with a message naming the file; the results it could write
+// stay, whole points only, and no temporary file is left.
+TEST_F(ResultFileTest, FileSizeLimitKeepsTheWholePointsItWrote) {
+  const ChildOutcome outcome = run_child(
+      write("long.net", "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 10n 10m\n"),
+      output(), std::chrono::milliseconds(0), 200000);
+  ASSERT_TRUE(WIFEXITED(outcome.status)) << "killed by signal " << WTERMSIG(outcome.status);
+  EXPECT_EQ(WEXITSTATUS(outcome.status), 1);
+  EXPECT_NE(
+      outcome.err.find("cannot write " + (output() / "tran.raw").string() + ": File too large"),
+      std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"tran.incomplete.csv", "tran.incomplete.raw"}));
+  expect_whole_rows(output() / "tran.incomplete.csv");
+  expect_counted_points(output() / "tran.incomplete.raw", 4);
+}
+
+TEST_F(ResultFileTest, WarnsOfAVeryLongTransient) {
+  const ChildOutcome outcome =
+      run_child(write("long.net", "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 20m\n"),
+                output(), std::chrono::milliseconds(300));
+  EXPECT_EQ(outcome.err.find("zebsim: warning: tran: at least 2e+07 time points (stop time / "
+                             "largest step)"),
+            0u)
+      << outcome.err;
 }
 
 TEST_F(ResultFileTest, NgspiceReadsTheRawFiles) {
