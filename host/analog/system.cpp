@@ -105,7 +105,9 @@ System::System(Circuit& circuit)
   for (auto& unit : units_) by_record.emplace(unit->instance().record, unit.get());
   for (const EndComputedCallback& registered : state_.end_computed) {
     if (auto found = by_record.find(registered.instance); found != by_record.end()) {
-      callbacks_.push_back({registered.callback, registered.instance, found->second});
+      const CatalogEntry* entry = found->second->instance().entry;
+      const bool read = entry == nullptr || !entry->watched.empty();
+      callbacks_.push_back({registered.callback, registered.instance, found->second, read});
     }
   }
   for (auto& unit : units_) unit->runtime().bind(&point_);
@@ -377,6 +379,7 @@ void System::load_ac(std::span<const double> op, double omega) {
 void System::run_end_computed(bool ac) {
   const bool tracing = state_.trace.enabled();
   for (const Callback& callback : callbacks_) {
+    if (only_read_ && !tracing && !callback.read) continue;
     UnitRuntime& runtime = callback.unit->runtime();
     if (ac) {
       runtime.clear_ac_outputs();

@@ -140,6 +140,11 @@ class System {
 
   // A completed solution: the units' ams__end_computed callbacks, in registration order.
   void complete(std::span<double> x);
+  // With `only_read`, complete() runs the callbacks only of the units whose quantities are
+  // read after a solution: those with above signals, which the mixed-signal layer reads, and
+  // every unit while tracing. The others' quantities are brought up to date by their next
+  // evaluation, which computes them afresh. Off by default, for callers reading any record.
+  void complete_read_units_only(bool only_read) { only_read_ = only_read; }
   void complete_ac(std::span<const std::complex<double>> x);
 
   // Called after every completed solution with the context's value (the time of a transient
@@ -186,7 +191,9 @@ class System {
     void (*function)(instance_record*);
     instance_record* instance;
     UnitElement* unit;
+    bool read;  // its quantities are read after a solution
   };
+  bool only_read_ = false;
   std::vector<Callback> callbacks_;
 
   std::unique_ptr<RealMatrix> jacobian_;

@@ -6,7 +6,11 @@ namespace host::netlist {
 
 void run_analysis(const Analysis& analysis, const AnalysisInputs& inputs) {
   if (inputs.design.analog()) {
-    inputs.design.circuit().system().jacobian().set_pivot_threshold(inputs.options.solver.pivrel);
+    analog::System& system = inputs.design.circuit().system();
+    system.jacobian().set_pivot_threshold(inputs.options.solver.pivrel);
+    // The fronts read the unknowns alone, the mixed-signal layer the above signals; the small-
+    // signal evaluation starts from the quantities of the operating point.
+    system.complete_read_units_only(analysis.kind != Analysis::Kind::ac);
   }
   switch (analysis.kind) {
     case Analysis::Kind::op:
