@@ -65,22 +65,11 @@ UnitRuntime::UnitRuntime(std::string name, instance_record* record, const Catalo
   }
 }
 
-void UnitRuntime::publish_states() const {
-  for (std::int32_t k = 1; k <= state_count(); ++k) {
-    *state_quantities_[k - 1]->value = value(state_unknown(k));
-  }
-}
-
 void UnitRuntime::publish_ac_states() const {
   for (std::int32_t k = 1; k <= state_count(); ++k) {
     const complex v = ac_value_of(state_unknown(k));
     *state_quantities_[k - 1]->ac = {v.real(), v.imag()};
   }
-}
-
-void UnitRuntime::clear_real_outputs() {
-  std::fill(real_outputs_.begin(), real_outputs_.end(), 0.0);
-  fault_.clear();
 }
 
 void UnitRuntime::clear_ac_outputs() {

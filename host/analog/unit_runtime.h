@@ -10,6 +10,7 @@
 // (a second call replaces the first); fas_add_mat_term_index adds to its location.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -61,10 +62,18 @@ class UnitRuntime {
 
   void bind(const EvaluationPoint* point) { point_ = point; }
   // Writes the point's state values into the quantities bound to the states (real, complex).
-  void publish_states() const;
+  // The real path's run at every evaluation, inline in the engine's loop.
+  void publish_states() const {
+    for (std::size_t k = 0; k < state_quantities_.size(); ++k) {
+      *state_quantities_[k]->value = value(state_unknowns_[k]);
+    }
+  }
   void publish_ac_states() const;
   // Clears the outputs of the real or of the complex path, before an evaluation of that path.
-  void clear_real_outputs();
+  void clear_real_outputs() {
+    std::fill(real_outputs_.begin(), real_outputs_.end(), 0.0);
+    if (!fault_.empty()) fault_.clear();
+  }
   void clear_ac_outputs();
 
   // The services. The real path's, called in every iteration, check inline and leave the
