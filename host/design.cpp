@@ -15,7 +15,13 @@ Design::Design(DesignState& state, analog::ServiceState& analog, EventServices& 
       events_(events),
       services_(services),
       loader_(loader),
-      declared_(state) {}
+      declared_(state),
+      namer_key_(
+          state.names.defer([this](const RecordNames::Add& add) { name_new_instances(add); })) {}
+
+Design::~Design() {
+  state_.names.withdraw(namer_key_);
+}
 
 design_record* Design::design_for(const CatalogEntry& entry) {
   if (auto it = designs_.find(entry.name); it != designs_.end()) return it->second;
@@ -45,28 +51,31 @@ Instance& Design::add(std::string name, const CatalogEntry& entry_data, const Pl
   instance->plugin = &plugin;
 
   Memory& memory = state_.memory;
-  RecordNames& names = state_.names;
   instance_record* record = memory.make<instance_record>();
   instance->record = record;
-  names.name(record, instance->name);
+  building_ = instance.get();
   record->design = design_for(*entry);
 
-  // The records every iteration or process run reads come first, next to the instance
-  // record; the generics, read at elaboration, after them.
-  if (entry->kind == UnitKind::digital) {
-    build_digital(*instance, *entry);
-  } else {
-    build_analog(*instance, *entry);
+  try {
+    // The records every iteration or process run reads come first, next to the instance
+    // record; the generics, read at elaboration, after them.
+    if (entry->kind == UnitKind::digital) {
+      build_digital(*instance, *entry);
+    } else {
+      build_analog(*instance, *entry);
+    }
+    record->generic_count = entry->generic_count;
+    record->generics =
+        memory.make_array<generic_record*>(static_cast<std::size_t>(entry->generic_count));
+    for (std::int32_t g = 0; g < entry->generic_count; ++g) {
+      record->generics[g] = memory.make<generic_record>();
+    }
+    apply_catalog_defaults(*instance);
+  } catch (...) {
+    building_ = nullptr;
+    throw;
   }
-  record->generic_count = entry->generic_count;
-  record->generics =
-      memory.make_array<generic_record*>(static_cast<std::size_t>(entry->generic_count));
-  names.name(record->generics, instance->name + ".generics");
-  for (std::int32_t g = 0; g < entry->generic_count; ++g) {
-    record->generics[g] = memory.make<generic_record>();
-    names.name(record->generics[g], instance->name + ".g" + std::to_string(g));
-  }
-  apply_catalog_defaults(*instance);
+  building_ = nullptr;
   instances_.push_back(std::move(instance));
   by_name_.emplace(instances_.back()->name, instances_.back().get());
   return *instances_.back();
@@ -79,7 +88,6 @@ const Instance* Design::find(std::string_view name) const {
 
 void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
   Memory& memory = state_.memory;
-  RecordNames& names = state_.names;
   instance_record* record = instance.record;
 
   const std::int32_t pins = entry.pin_count();
@@ -90,8 +98,6 @@ void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
     pin->voltage->value = memory.make<double>();
     pin->voltage->ac = memory.make<ac_value>();
     record->pins[n - 1] = pin;
-    names.name(pin, instance.name + ".pin" + std::to_string(n));
-    names.name(pin->voltage, instance.name + ".pin" + std::to_string(n) + ".voltage");
   }
 
   const auto quantities = entry.quantities.size();
@@ -106,7 +112,6 @@ void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
       quantity->minus = binding.minus > 0 ? record->pins[binding.minus - 1] : nullptr;
     }
     record->quantities[q] = quantity;
-    names.name(quantity, instance.name + ".q" + std::to_string(q));
   }
 
   record->aboves = memory.make_array<above_record*>(entry.watched.size());
@@ -114,13 +119,11 @@ void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
     auto* above = memory.make<above_record>();
     above->watched = record->quantities[entry.watched[k]];
     record->aboves[k] = above;
-    names.name(above, instance.name + ".above" + std::to_string(k));
   }
 }
 
 void Design::build_digital(Instance& instance, const CatalogEntry& entry) {
   Memory& memory = state_.memory;
-  RecordNames& names = state_.names;
   const auto port_count = entry.ports.size();
   auto** ports = memory.make_array<port_record*>(port_count);
   for (std::size_t p = 0; p < port_count; ++p) {
@@ -129,9 +132,6 @@ void Design::build_digital(Instance& instance, const CatalogEntry& entry) {
     port->value = memory.make<std::int64_t>();  // 'U'
     ports[p] = port;
     instance.ports.push_back(port);
-    const std::string port_name = instance.name + "." + std::string(entry.ports[p].name);
-    names.name(port, port_name);
-    names.name(port->signal, port_name + ".signal");
   }
   for (std::int32_t n = 1; n <= entry.process_count; ++n) {
     auto* process = memory.make<process_record>();
@@ -139,12 +139,48 @@ void Design::build_digital(Instance& instance, const CatalogEntry& entry) {
     process->ports = ports;
     process->drivers = memory.make_array<driver_record*>(1);
     process->drivers[0] = memory.make<driver_record>();
-    const std::string process_name = instance.name + ".process" + std::to_string(n);
-    names.name(process, process_name);
-    names.name(process->drivers[0], process_name + ".driver0");
     instance.processes.push_back({process, n});
   }
   events_.add_instance(instance);
+}
+
+void Design::name_new_instances(const RecordNames::Add& add) {
+  // The instance being built: its record alone, the others may not exist yet.
+  if (building_ != nullptr) add(building_->record, building_->name);
+  for (; named_ < instances_.size(); ++named_) {
+    const Instance& instance = *instances_[named_];
+    const CatalogEntry& entry = *instance.entry;
+    const instance_record* record = instance.record;
+    add(record, instance.name);
+    add(record->generics, instance.name + ".generics");
+    for (std::int32_t g = 0; g < entry.generic_count; ++g) {
+      add(record->generics[g], instance.name + ".g" + std::to_string(g));
+    }
+    if (entry.kind == UnitKind::digital) {
+      for (std::size_t p = 0; p < instance.ports.size(); ++p) {
+        const std::string port_name = instance.name + "." + std::string(entry.ports[p].name);
+        add(instance.ports[p], port_name);
+        add(instance.ports[p]->signal, port_name + ".signal");
+      }
+      for (const Process& process : instance.processes) {
+        const std::string process_name =
+            instance.name + ".process" + std::to_string(process.number);
+        add(process.record, process_name);
+        add(process.record->drivers[0], process_name + ".driver0");
+      }
+      continue;
+    }
+    for (std::int32_t n = 1; n <= entry.pin_count(); ++n) {
+      add(instance.pin(n), instance.name + ".pin" + std::to_string(n));
+      add(instance.pin(n)->voltage, instance.name + ".pin" + std::to_string(n) + ".voltage");
+    }
+    for (std::size_t q = 0; q < entry.quantities.size(); ++q) {
+      add(record->quantities[q], instance.name + ".q" + std::to_string(q));
+    }
+    for (std::size_t k = 0; k < entry.watched.size(); ++k) {
+      add(record->aboves[k], instance.name + ".above" + std::to_string(k));
+    }
+  }
 }
 
 }  // namespace host

@@ -13,6 +13,7 @@
 #include "host/catalog.h"
 #include "host/declared_units.h"
 #include "host/loader.h"
+#include "host/trace.h"
 
 namespace host {
 
@@ -53,6 +54,7 @@ class Design {
  public:
   Design(DesignState& state, analog::ServiceState& analog, EventServices& events,
          ServiceContext& services, Loader& loader);
+  ~Design();
   Design(const Design&) = delete;
   Design& operator=(const Design&) = delete;
 
@@ -74,6 +76,8 @@ class Design {
 
  private:
   design_record* design_for(const CatalogEntry& entry);
+  // Names the records of the instances built since the last call.
+  void name_new_instances(const RecordNames::Add& add);
   void build_analog(Instance& instance, const CatalogEntry& entry);
   void build_digital(Instance& instance, const CatalogEntry& entry);
 
@@ -86,6 +90,9 @@ class Design {
   std::map<std::string_view, design_record*> designs_;
   std::vector<std::unique_ptr<Instance>> instances_;
   std::unordered_map<std::string_view, const Instance*> by_name_;  // views of their names
+  std::size_t named_ = 0;  // instances whose records have names
+  const Instance* building_ = nullptr;
+  std::size_t namer_key_;
 };
 
 }  // namespace host

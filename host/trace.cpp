@@ -5,8 +5,20 @@
 
 namespace host {
 
+std::size_t RecordNames::defer(Namer namer) {
+  namers_.push_back(std::move(namer));
+  return namers_.size() - 1;
+}
+
 std::string RecordNames::of(const void* address) const {
   if (address == nullptr) return "null";
+  if (auto it = names_.find(address); it != names_.end()) return it->second;
+  const Add add = [this](const void* named, std::string name) {
+    names_.try_emplace(named, std::move(name));
+  };
+  for (const Namer& namer : namers_) {
+    if (namer) namer(add);
+  }
   if (auto it = names_.find(address); it != names_.end()) return it->second;
   char text[2 + 2 * sizeof(void*) + 1];
   std::snprintf(text, sizeof text, "%p", address);

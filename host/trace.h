@@ -12,17 +12,26 @@
 
 namespace host {
 
-// Names for the records and blocks a trace mentions, so that a trace reads "X1.pin3" and
-// not an address.
+// Names for the records and blocks a trace or a message mentions, so that it reads "X1.pin3"
+// and not an address. Names of the many records of a large design are made only when a name is
+// first asked for, by the namers deferred to then.
 class RecordNames {
  public:
+  using Add = std::function<void(const void* address, std::string name)>;
+  using Namer = std::function<void(const Add& add)>;
+
   void name(const void* address, std::string name) { names_[address] = std::move(name); }
   void forget(const void* address) { names_.erase(address); }
+  // A namer run whenever a name is asked for and not found; its names do not replace those
+  // given with name(). Returns a key for withdraw().
+  std::size_t defer(Namer namer);
+  void withdraw(std::size_t key) { namers_[key] = nullptr; }
   // The registered name, "null", or the address in hex.
   std::string of(const void* address) const;
 
  private:
-  std::unordered_map<const void*, std::string> names_;
+  mutable std::unordered_map<const void*, std::string> names_;
+  std::vector<Namer> namers_;
 };
 
 class Trace {
