@@ -144,9 +144,26 @@ void Design::build_digital(Instance& instance, const CatalogEntry& entry) {
   events_.add_instance(instance);
 }
 
+// The names of a digital instance's ports and processes; those it has so far while it is built.
+static void name_digital(const Instance& instance, const RecordNames::Add& add) {
+  for (std::size_t p = 0; p < instance.ports.size(); ++p) {
+    const std::string port_name = instance.name + "." + std::string(instance.entry->ports[p].name);
+    add(instance.ports[p], port_name);
+    add(instance.ports[p]->signal, port_name + ".signal");
+  }
+  for (const Process& process : instance.processes) {
+    const std::string process_name = instance.name + ".process" + std::to_string(process.number);
+    add(process.record, process_name);
+    add(process.record->drivers[0], process_name + ".driver0");
+  }
+}
+
 void Design::name_new_instances(const RecordNames::Add& add) {
-  // The instance being built: its record alone, the others may not exist yet.
-  if (building_ != nullptr) add(building_->record, building_->name);
+  // The instance being built: what exists of it so far.
+  if (building_ != nullptr) {
+    add(building_->record, building_->name);
+    if (building_->entry->kind == UnitKind::digital) name_digital(*building_, add);
+  }
   for (; named_ < instances_.size(); ++named_) {
     const Instance& instance = *instances_[named_];
     const CatalogEntry& entry = *instance.entry;
@@ -157,17 +174,7 @@ void Design::name_new_instances(const RecordNames::Add& add) {
       add(record->generics[g], instance.name + ".g" + std::to_string(g));
     }
     if (entry.kind == UnitKind::digital) {
-      for (std::size_t p = 0; p < instance.ports.size(); ++p) {
-        const std::string port_name = instance.name + "." + std::string(entry.ports[p].name);
-        add(instance.ports[p], port_name);
-        add(instance.ports[p]->signal, port_name + ".signal");
-      }
-      for (const Process& process : instance.processes) {
-        const std::string process_name =
-            instance.name + ".process" + std::to_string(process.number);
-        add(process.record, process_name);
-        add(process.record->drivers[0], process_name + ".driver0");
-      }
+      name_digital(instance, add);
       continue;
     }
     for (std::int32_t n = 1; n <= entry.pin_count(); ++n) {
