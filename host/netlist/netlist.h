@@ -11,6 +11,7 @@
 
 #include "host/analog/ac_analysis.h"
 #include "host/analog/circuit.h"
+#include "host/analog/linear_elements.h"
 #include "host/analog/options.h"
 #include "host/analog/waveform.h"
 #include "host/catalog.h"
@@ -24,6 +25,18 @@ struct SourceLine {
   analog::SourceKind kind;
   std::string plus, minus;
   analog::Waveform waveform;
+};
+
+// An inductor or a controlled source (L, E, G, F, H), built into the analog engine.
+struct ElementLine {
+  Location where;
+  std::string name;
+  analog::LinearKind kind;
+  std::string plus, minus;
+  std::string control_plus, control_minus;  // E, G
+  std::string control;                      // F, H: the voltage source whose current controls
+  double value = 0.0;
+  std::optional<double> initial_current;  // L: IC=
 };
 
 struct GenericSetting {
@@ -80,7 +93,8 @@ struct SaveItem {
 struct Netlist {
   std::filesystem::path file;
   std::vector<SourceLine> sources;
-  std::vector<UnitLine> units;  // in netlist order
+  std::vector<ElementLine> elements;  // L, E, G, F, H
+  std::vector<UnitLine> units;        // in netlist order
   std::vector<StimulusLine> stimuli;
   std::vector<Analysis> analyses;
   std::vector<std::int32_t> corners{0};  // one run per corner
@@ -100,6 +114,8 @@ struct Netlist {
   std::vector<NodeSetting> initial_conditions;  // node voltages at a transient's start
 
   bool has_analog_units() const;
+  // Sources, linear elements or analog units: the analog engine runs.
+  bool has_analog_parts() const;
   bool has_logic_cells() const;
 };
 

@@ -64,6 +64,16 @@ class Parser {
         return parse_source(statement, analog::SourceKind::voltage);
       case 'i':
         return parse_source(statement, analog::SourceKind::current);
+      case 'l':
+        return parse_inductor(statement);
+      case 'e':
+        return parse_controlled(statement, analog::LinearKind::vcvs);
+      case 'g':
+        return parse_controlled(statement, analog::LinearKind::vccs);
+      case 'f':
+        return parse_controlled(statement, analog::LinearKind::cccs);
+      case 'h':
+        return parse_controlled(statement, analog::LinearKind::ccvs);
       case 'x':
         return parse_instance(statement);
       case 'r':
@@ -72,8 +82,8 @@ class Parser {
         return parse_shorthand(statement, "LEVEL_0-ZEB_CAP_2P", "C");
       default:
         throw NetlistError(first.where, "'" + first.text +
-                                            "' is no element: element names begin with V, I, X, "
-                                            "R or C, control lines with '.'");
+                                            "' is no element: element names begin with V, I, L, "
+                                            "E, G, F, H, X, R or C, control lines with '.'");
     }
   }
 
@@ -123,8 +133,9 @@ class Parser {
                                             "' (expected DC, AC, PULSE, SIN, PWL or a value)");
       }
     }
-    if (!dc && !shape) throw NetlistError(name.where, name.text + " has no value");
-    source.waveform = shape ? *shape : analog::Waveform::dc(*dc);
+    // An AC excitation alone is a source of DC 0, as in SPICE.
+    if (!dc && !shape && !ac) throw NetlistError(name.where, name.text + " has no value");
+    source.waveform = shape ? *shape : analog::Waveform::dc(dc.value_or(0.0));
     if (shape && dc) source.waveform.with_dc(*dc);
     if (ac) source.waveform.with_ac(ac->first, ac->second);
     const std::string problem = source.waveform.problem();
@@ -135,6 +146,68 @@ class Parser {
     analog_nodes(source.where, {source.plus, source.minus});
     netlist_.sources.push_back(std::move(source));
   }
+
+  // Lname p n value [IC=current]
+  void parse_inductor(const Statement& statement) {
+    Cursor cursor(statement);
+    ElementLine element = element_nodes(cursor, analog::LinearKind::inductor);
+    element.value = cursor.number("the inductance of " + element.name);
+    if (!(element.value > 0)) {
+      throw NetlistError(element.where, element.name + ": the inductance must be positive");
+    }
+    if (!cursor.done()) {
+      const Token& ic = cursor.take("IC=");
+      if (lower(ic.text) != "ic") {
+        throw NetlistError(ic.where, element.name + ": unexpected '" + ic.text +
+                                         "' (an inductor takes a value and IC=current)");
+      }
+      cursor.expect("=", "after IC");
+      element.initial_current = cursor.number("IC of " + element.name);
+    }
+    cursor.finish("after the inductor " + element.name);
+    add_element(std::move(element));
+  }
+
+  // Ename p n cp cn gain, Gname p n cp cn gm; Fname p n Vname gain, Hname p n Vname r.
+  void parse_controlled(const Statement& statement, analog::LinearKind kind) {
+    Cursor cursor(statement);
+    ElementLine element = element_nodes(cursor, kind);
+    const bool by_voltage = kind == analog::LinearKind::vcvs || kind == analog::LinearKind::vccs;
+    const std::string form = element.name + (by_voltage ? " p n cp cn gain" : " p n Vname gain");
+    static constexpr std::string_view nonlinear[] = {"value", "poly", "table", "laplace",
+                                                     "freq",  "vol",  "cur"};
+    if (!cursor.done() && std::find(std::begin(nonlinear), std::end(nonlinear),
+                                    lower(cursor.peek().text)) != std::end(nonlinear)) {
+      throw NetlistError(cursor.where(), element.name + ": only the linear form '" + form +
+                                             "' is supported, not " + cursor.peek().text);
+    }
+    if (by_voltage) {
+      element.control_plus = node_name(cursor.take("controlling node '+' of " + element.name));
+      element.control_minus = node_name(cursor.take("controlling node '-' of " + element.name));
+      analog_nodes(element.where, {element.control_plus, element.control_minus});
+    } else {
+      element.control = cursor.take("controlling voltage source of " + element.name).text;
+    }
+    element.value = cursor.number("the gain of " + element.name);
+    cursor.finish("after the gain of " + element.name + " (the form is '" + form + "')");
+    add_element(std::move(element));
+  }
+
+  // The name and the two nodes every linear element begins with.
+  ElementLine element_nodes(Cursor& cursor, analog::LinearKind kind) {
+    const Token& name = cursor.take("name");
+    claim_name(name);
+    ElementLine element{name.where, name.text, kind, "", "", "", "", "", 0.0, std::nullopt};
+    element.plus = node_name(cursor.take("node '+' of " + name.text));
+    element.minus = node_name(cursor.take("node '-' of " + name.text));
+    if (element.plus == element.minus) {
+      throw NetlistError(name.where, name.text + " has both ends on node '" + element.plus + "'");
+    }
+    analog_nodes(element.where, {element.plus, element.minus});
+    return element;
+  }
+
+  void add_element(ElementLine element) { netlist_.elements.push_back(std::move(element)); }
 
   analog::Waveform waveform(Cursor& cursor, const std::string& source) {
     const Token& kind = cursor.take("waveform");
@@ -324,7 +397,17 @@ class Parser {
                            "signal '" + stimulus.signal + "' is driven by its MOS base unit");
       }
     }
-    const bool analog = netlist_.has_analog_units() || !netlist_.sources.empty();
+    const bool analog = netlist_.has_analog_parts();
+    for (const ElementLine& element : netlist_.elements) {
+      if (element.control.empty()) continue;
+      const SourceLine* source = find_source(element.control);
+      if (source == nullptr || source->kind != analog::SourceKind::voltage) {
+        throw NetlistError(element.where,
+                           element.name + ": '" + element.control + "' is " +
+                               (source != nullptr ? "a current source" : "no source") +
+                               "; F and H are controlled by the current of a voltage source");
+      }
+    }
     for (const Analysis& analysis : netlist_.analyses) {
       if (analysis.kind == Analysis::Kind::dc) {
         if (find_source(analysis.source) == nullptr) {
@@ -395,6 +478,10 @@ bool Netlist::has_analog_units() const {
 bool Netlist::has_logic_cells() const {
   return std::any_of(units.begin(), units.end(),
                      [](const UnitLine& unit) { return unit.entry->kind == UnitKind::digital; });
+}
+
+bool Netlist::has_analog_parts() const {
+  return !sources.empty() || !elements.empty() || has_analog_units();
 }
 
 Netlist parse_netlist(const std::filesystem::path& file) {

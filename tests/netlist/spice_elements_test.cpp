@@ -1,0 +1,135 @@
+// Decks of SPICE's linear elements (L, E, G, F, H beside R and C, sources with an AC value
+// alone) that ngspice reads as they stand: zebsim's results against ngspice's in DC sweeps,
+// transients and AC sweeps.
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <sstream>
+
+#include "tests/analog/ngspice.h"
+#include "tests/netlist/run_fixture.h"
+
+namespace {
+
+struct Deck {
+  const char* label;
+  const char* elements;  // lines both simulators read
+  const char* analysis;  // as ngspice's control block takes it: "tran 1u 1m"
+  const char* vectors;   // "v(out) i(V1)", as both name them
+  double tolerance;      // on the worst deviation, relative to the vector's largest magnitude
+  friend void PrintTo(const Deck& deck, std::ostream* out) { *out << deck.label; }
+};
+
+// Transients differ by the two simulators' step choices, within their tolerances; DC and AC
+// solve the same linear equations.
+constexpr double exact = 1e-9;
+constexpr double stepped = 2e-3;
+
+const Deck decks[] = {
+    {"RL step", "V1 in 0 PULSE(0 1 0 1n 1n 1 2)\nR1 in out 100\nL1 out 0 10m", "tran 1u 500u",
+     "v(out) i(V1)", stepped},
+    {"RLC ringing", "V1 in 0 PULSE(0 1 0 1n 1n 1 2)\nR1 in a 10\nL1 a out 1m\nC1 out 0 1u",
+     "tran 2u 1m", "v(out) i(V1)", stepped},
+    {"inductor current from IC with uic", "L1 a 0 1m IC=1m\nR1 a 0 1k", "tran 10n 5u uic", "v(a)",
+     stepped},
+    {"controlled sources in a transient",
+     "V1 in 0 SIN(0 1 1k)\nE1 a 0 in 0 2\nR1 a b 1k\nC1 b 0 100n\nG1 0 c b 0 1m\nR2 c 0 1k",
+     "tran 10u 2m", "v(b) v(c) i(V1)", stepped},
+    {"VCVS gain", "V1 in 0 1\nE1 out 0 in 0 -3\nR1 out 0 1k", "dc V1 -1 1 0.5", "v(out)", exact},
+    {"VCCS into a resistor", "V1 in 0 1\nG1 0 out in 0 1m\nR1 out 0 2k", "dc V1 0 2 0.5", "v(out)",
+     exact},
+    {"CCCS mirrors a source's current",
+     "V1 in 0 1\nR1 in a 1k\nVs a 0 0\nF1 0 out Vs 2\nR2 out 0 1k", "dc V1 0 2 0.5", "v(out) i(V1)",
+     exact},
+    {"CCVS transresistance", "V1 in 0 1\nR1 in a 1k\nVs a 0 0\nH1 out 0 Vs 500\nR2 out 0 1k",
+     "dc V1 0 2 0.5", "v(out)", exact},
+    {"inductor and VCVS in AC", "V1 in 0 AC 1\nR1 in a 1k\nL1 a 0 10m\nE1 out 0 a 0 2\nR2 out 0 1k",
+     "ac dec 10 1k 1meg", "v(out) i(V1)", exact},
+    {"current-controlled sources in AC",
+     "V1 in 0 AC 1\nG1 0 a in 0 1m\nC1 a 0 1n\nR1 a b 10k\nVs b 0 0\nH1 out 0 Vs 1k\nR3 out 0 1k\n"
+     "F1 0 c Vs 3\nR4 c 0 100",
+     "ac dec 10 1k 1meg", "v(out) v(c) v(a)", exact},
+};
+
+std::vector<std::string> words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> out;
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+class SpiceDeckTest : public test::RunTest, public ::testing::WithParamInterface<Deck> {};
+
+TEST_P(SpiceDeckTest, AgreesWithNgspice) {
+  const Deck& deck = GetParam();
+  const auto spice = test::run_ngspice(deck.elements, deck.analysis, deck.vectors);
+  if (!spice) GTEST_SKIP() << "ngspice not installed";
+  const std::vector<std::string> vectors = words(deck.vectors);
+  const std::string kind = words(deck.analysis).front();
+  const std::filesystem::path netlist =
+      write("deck.net", std::string("* ") + deck.label + "\n" + deck.elements + "\n.save " +
+                            deck.vectors + "\n." + deck.analysis + "\n");
+  const test::RunOutcome outcome = run(netlist, "csv");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const test::Csv csv = test::read_csv(output() / (kind + ".csv"));
+  const std::vector<double> scale = csv.values(csv.header.front());
+  if (kind != "tran") {
+    ASSERT_EQ(scale.size(), spice->size());
+  }
+
+  for (std::size_t v = 0; v < vectors.size(); ++v) {
+    const std::string unit = vectors[v][0] == 'i' ? " [A]" : " [V]";
+    std::vector<std::complex<double>> ours, theirs;
+    if (kind == "ac") {
+      const auto db = csv.values("db(" + vectors[v] + ") [dB]");
+      const auto phase = csv.values("phase(" + vectors[v] + ") [deg]");
+      for (std::size_t k = 0; k < db.size(); ++k) {
+        ours.push_back(std::polar(std::pow(10.0, db[k] / 20.0), phase[k] * std::numbers::pi / 180));
+        theirs.emplace_back(spice->at(k).at(1 + 2 * v), spice->at(k).at(2 + 2 * v));
+      }
+    } else {
+      const auto values = csv.values(vectors[v] + unit);
+      for (std::size_t k = 0; k < values.size(); ++k) {
+        // With uic ngspice writes no point at time 0, where zebsim writes its starting point.
+        if (kind == "tran" && scale[k] < spice->front().at(0)) continue;
+        ours.emplace_back(values[k]);
+        theirs.emplace_back(kind == "tran" ? test::interpolate(*spice, scale[k], 1 + v)
+                                           : spice->at(k).at(1 + v));
+      }
+    }
+    double largest = 0.0, worst = 0.0;
+    for (const auto& e : theirs) largest = std::max(largest, std::abs(e));
+    for (std::size_t k = 0; k < ours.size(); ++k) {
+      worst = std::max(worst, std::abs(ours[k] - theirs[k]));
+    }
+    EXPECT_LE(worst, deck.tolerance * largest) << vectors[v] << ": largest " << largest;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, SpiceDeckTest, ::testing::ValuesIn(decks), test::LabelName());
+
+}  // namespace
+
+namespace {
+
+using SpiceElementTest = test::RunTest;
+
+// Without uic the operating point at the start holds an inductor at its IC= current, as .ic
+// holds a node (ngspice would use IC= only with uic): the current then decays through R1.
+TEST_F(SpiceElementTest, InductorCurrentIsHeldInTheTransientsOperatingPoint) {
+  const test::RunOutcome outcome =
+      run(write("ic.net",
+                "* L1 from 1 mA\nL1 a 0 1m IC=1m\nR1 a 0 1k\n.save v(a)\n"
+                ".tran 10n 5u\n"),
+          "csv");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const test::Csv csv = test::read_csv(output() / "tran.csv");
+  const std::vector<double> time = csv.values("time [s]");
+  const std::vector<double> v = csv.values("v(a) [V]");
+  EXPECT_NEAR(v.front(), -1.0, 1e-5);
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    EXPECT_NEAR(v[k], -std::exp(-time[k] / 1e-6), 2e-3) << "at " << time[k];
+  }
+}
+
+}  // namespace
