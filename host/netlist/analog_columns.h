@@ -26,14 +26,16 @@ std::vector<Probe> analog_probes(const std::vector<SaveItem>& saves, analog::Cir
 void add_real_columns(ResultTable& table, const std::vector<Probe>& probes);
 void add_complex_columns(ResultTable& table, const std::vector<Probe>& probes);
 
-// Appends a point: its scale value and each probe's value among the unknowns x.
+// Appends a point: its scale value and each probe's value among the unknowns x, the probes'
+// columns from `first` on.
 template <class Value>
 void add_row(ResultTable& table, std::vector<std::vector<Value>>& columns,
-             const std::vector<Probe>& probes, double scale, std::span<const Value> x) {
+             const std::vector<Probe>& probes, double scale, std::span<const Value> x,
+             std::size_t first = 0) {
   table.scale_values.push_back(scale);
   for (std::size_t c = 0; c < probes.size(); ++c) {
     const std::int32_t u = probes[c].unknown;
-    columns[c].push_back(u < 0 ? Value{} : x[static_cast<std::size_t>(u)]);
+    columns[first + c].push_back(u < 0 ? Value{} : x[static_cast<std::size_t>(u)]);
   }
 }
 

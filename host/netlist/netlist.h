@@ -70,8 +70,11 @@ struct Analysis {
   Kind kind = Kind::op;
   std::string source;                    // dc
   double start = 0, stop = 0, step = 0;  // dc values; tran step, stop and start of the output
-  double max_step = 0;                   // tran
-  bool uic = false;                      // tran: start from .ic without an operating point
+  // dc: a second source, swept in the outer loop as in SPICE; empty when there is none
+  std::string outer_source;
+  double outer_start = 0, outer_stop = 0, outer_step = 0;
+  double max_step = 0;  // tran
+  bool uic = false;     // tran: start from .ic without an operating point
   analog::AcSweep sweep = analog::AcSweep::decade;
   std::int32_t points = 0;  // ac
 };

@@ -410,8 +410,10 @@ class Parser {
     }
     for (const Analysis& analysis : netlist_.analyses) {
       if (analysis.kind == Analysis::Kind::dc) {
-        if (find_source(analysis.source) == nullptr) {
-          throw NetlistError(analysis.where, ".dc: undefined source '" + analysis.source + "'");
+        for (const std::string* swept : {&analysis.source, &analysis.outer_source}) {
+          if (!swept->empty() && find_source(*swept) == nullptr) {
+            throw NetlistError(analysis.where, ".dc: undefined source '" + *swept + "'");
+          }
         }
       }
       if ((analysis.kind == Analysis::Kind::dc || analysis.kind == Analysis::Kind::ac) && !analog) {

@@ -49,6 +49,9 @@ const Deck decks[] = {
      "V1 in 0 AC 1\nG1 0 a in 0 1m\nC1 a 0 1n\nR1 a b 10k\nVs b 0 0\nH1 out 0 Vs 1k\nR3 out 0 1k\n"
      "F1 0 c Vs 3\nR4 c 0 100",
      "ac dec 10 1k 1meg", "v(out) v(c) v(a)", exact},
+    {"nested DC sweep", "V1 a 0 1\nV2 b 0 1\nR1 a m 1k\nR2 b m 1k\nR3 m 0 1k",
+     "dc V1 0 1 0.5 V2 0 2 1", "v(m) i(V2)", exact},
+    {"AC by octaves", "V1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u", "ac oct 3 10 1k", "v(out)", exact},
 };
 
 std::vector<std::string> words(const std::string& text) {
@@ -113,6 +116,22 @@ INSTANTIATE_TEST_SUITE_P(Decks, SpiceDeckTest, ::testing::ValuesIn(decks), test:
 namespace {
 
 using SpiceElementTest = test::RunTest;
+
+// A nested sweep is one table: the inner source is the scale, the outer source's value the
+// first column, so that each row names its point.
+TEST_F(SpiceElementTest, NestedDcSweepWritesTheOuterSourceBesideTheScale) {
+  const test::RunOutcome outcome =
+      run(write("nested.net",
+                "* divider\nV1 a 0 1\nVbias b 0 1\nR1 a m 1k\nR2 b m 1k\n"
+                ".save v(m)\n.dc V1 0 1 1 Vbias 5 3 -2\n"),
+          "csv");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const test::Csv csv = test::read_csv(output() / "dc.csv");
+  EXPECT_EQ(csv.header, (std::vector<std::string>{"V1 [V]", "Vbias [V]", "v(m) [V]"}));
+  EXPECT_EQ(csv.values("V1 [V]"), (std::vector<double>{0, 1, 0, 1}));
+  EXPECT_EQ(csv.values("Vbias [V]"), (std::vector<double>{5, 5, 3, 3}));
+  EXPECT_EQ(csv.values("v(m) [V]"), (std::vector<double>{2.5, 3, 1.5, 2}));
+}
 
 // Without uic the operating point at the start holds an inductor at its IC= current, as .ic
 // holds a node (ngspice would use IC= only with uic): the current then decays through R1.
