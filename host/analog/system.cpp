@@ -224,6 +224,13 @@ std::int32_t System::state_unknown(std::string_view instance, std::int32_t state
   return -1;
 }
 
+const UnitElement* System::unit(std::string_view instance) const {
+  for (const auto& unit : units_) {
+    if (unit->instance().name == instance) return unit.get();
+  }
+  return nullptr;
+}
+
 std::string System::describe(std::int32_t unknown) const {
   if (unknown < 0 || unknown >= size_) return "no unknown";
   switch (kind(unknown)) {

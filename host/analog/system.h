@@ -104,6 +104,8 @@ class System {
   std::int32_t node_unknown(std::string_view node) const;
   std::int32_t branch_unknown(std::string_view source) const;
   std::int32_t state_unknown(std::string_view instance, std::int32_t state) const;
+  // The unit instance of that name, or nullptr.
+  const UnitElement* unit(std::string_view instance) const;
   // "node 'out' (R1, C1)", "state 1 of 'R1'", "branch current of 'V1'".
   std::string describe(std::int32_t unknown) const;
 

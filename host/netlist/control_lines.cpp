@@ -313,17 +313,32 @@ void save(Line& line) {
       line.save_all = true;
       continue;
     }
-    SaveItem item{kind.where, SaveItem::Kind::voltage, ""};
-    if (k == "i") {
-      item.kind = SaveItem::Kind::current;
-    } else if (k == "d") {
+    SaveItem item;
+    item.where = kind.where;
+    item.kind = SaveItem::Kind::voltage;
+    static constexpr std::pair<std::string_view, SaveItem::Form> forms[] = {
+        {"", SaveItem::Form::value},  {"db", SaveItem::Form::db},
+        {"p", SaveItem::Form::phase}, {"m", SaveItem::Form::magnitude},
+        {"r", SaveItem::Form::real},  {"i", SaveItem::Form::imaginary}};
+    const auto form = std::find_if(std::begin(forms), std::end(forms), [&](const auto& f) {
+      return k.size() > 0 && k.substr(1) == f.first;
+    });
+    if (k == "d") {
       item.kind = SaveItem::Kind::digital;
-    } else if (k != "v") {
-      throw NetlistError(
-          kind.where, ".save: '" + kind.text + "' is none of v(node), i(source), d(signal), all");
+    } else if ((k[0] == 'v' || k[0] == 'i') && form != std::end(forms)) {
+      item.kind = k[0] == 'v' ? SaveItem::Kind::voltage : SaveItem::Kind::current;
+      item.form = form->second;
+    } else {
+      throw NetlistError(kind.where, ".save: '" + kind.text +
+                                         "' is none of v(node), v(node,node), i(element), "
+                                         "i(instance.port), d(signal), vdb() vp() vm() vr() "
+                                         "vi(), idb() ip() im() ir() ii(), all");
     }
     cursor.expect("(", "after " + kind.text);
     item.name = node_name(cursor.take("name"));
+    if (item.kind == SaveItem::Kind::voltage && cursor.take_if(",")) {
+      item.reference = node_name(cursor.take("second node"));
+    }
     cursor.expect(")", "after " + kind.text + "(" + item.name);
     line.netlist.saves.push_back(std::move(item));
   }

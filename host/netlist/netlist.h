@@ -86,11 +86,19 @@ struct NodeSetting {
   double value;
 };
 
+// v(a), v(a,b), i(V1), i(R1), i(X1.d), d(q), and the forms of AC values: vdb(out), ip(L1), ...
 struct SaveItem {
   enum class Kind { voltage, current, digital };
+  // The value itself, or a real number of it: decibels, phase in degrees, magnitude, real
+  // or imaginary part.
+  enum class Form { value, db, phase, magnitude, real, imaginary };
   Location where;
   Kind kind;
-  std::string name;
+  std::string name;  // node, element, instance or signal
+  Form form = Form::value;
+  std::string reference;  // v(a,b): the second node
+  std::string port;       // i(X1.d): the port, whose pin is `pin` (from 1)
+  std::int32_t pin = 0;
 };
 
 struct Netlist {

@@ -433,24 +433,70 @@ class Parser {
         }
       }
     }
-    for (const SaveItem& item : netlist_.saves) {
-      if (item.kind == SaveItem::Kind::voltage && nodes_.count(item.name) == 0 &&
-          item.name != "0") {
-        throw NetlistError(item.where, ".save: undefined node '" + item.name + "'");
-      }
-      if (item.kind == SaveItem::Kind::current) {
-        const SourceLine* source = find_source(item.name);
-        if (source == nullptr || source->kind != analog::SourceKind::voltage) {
-          throw NetlistError(item.where,
-                             ".save: undefined voltage source '" + item.name + "' for i()");
+    for (SaveItem& item : netlist_.saves) {
+      if (item.kind == SaveItem::Kind::voltage) {
+        for (const std::string& node : {item.name, item.reference}) {
+          if (!node.empty() && nodes_.count(node) == 0 && node != "0") {
+            throw NetlistError(item.where, ".save: undefined node '" + node + "'");
+          }
         }
       }
+      if (item.kind == SaveItem::Kind::current) resolve_current(item);
       if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0 &&
           !is_above_signal(item.name)) {
         throw NetlistError(item.where, ".save: undefined signal '" + item.name + "'");
       }
     }
     if (controls_.save_all()) netlist_.saves.clear();
+  }
+
+  const UnitLine* find_unit(const std::string& name) const {
+    for (const UnitLine& unit : netlist_.units) {
+      if (unit.name == name) return &unit;
+    }
+    return nullptr;
+  }
+
+  // i(NAME): a voltage source, an inductor or a controlled source, an analog unit (its first
+  // pin) or INSTANCE.PORT (the pin of that port).
+  void resolve_current(SaveItem& item) const {
+    const std::string what = ".save: i(" + item.name + "): ";
+    if (const SourceLine* source = find_source(item.name)) {
+      if (source->kind == analog::SourceKind::voltage) return;
+      throw NetlistError(item.where,
+                         what + item.name + " is a current source, whose current is its value");
+    }
+    for (const ElementLine& element : netlist_.elements) {
+      if (element.name == item.name) return;
+    }
+    const UnitLine* unit = find_unit(item.name);
+    const std::size_t dot = item.name.rfind('.');
+    if (unit == nullptr && dot != std::string::npos) {
+      unit = find_unit(item.name.substr(0, dot));
+      if (unit != nullptr) item.port = item.name.substr(dot + 1);
+    }
+    if (unit == nullptr) {
+      throw NetlistError(item.where, what +
+                                         "no voltage source, inductor, controlled source or "
+                                         "instance of that name (a unit's pin is INSTANCE.PORT)");
+    }
+    if (unit->entry->kind != UnitKind::analog) {
+      throw NetlistError(item.where, what + unit->name + " is a logic cell, which has no currents");
+    }
+    item.name = unit->name;
+    std::int32_t pin = 0;
+    std::string ports;
+    for (const PortInfo& port : unit->entry->ports) {
+      if (port.mode != PortMode::terminal) continue;
+      ++pin;
+      ports += " " + std::string(port.name);
+      if (item.port.empty() || port.name == item.port) {
+        item.pin = pin;
+        return;
+      }
+    }
+    throw NetlistError(item.where, what + std::string(unit->entry->name) + " has no port '" +
+                                       item.port + "' (it has" + ports + ")");
   }
 
   Location first_use(const std::string& signal) const {

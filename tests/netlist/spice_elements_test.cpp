@@ -17,6 +17,8 @@ struct Deck {
   const char* analysis;  // as ngspice's control block takes it: "tran 1u 1m"
   const char* vectors;   // "v(out) i(V1)", as both name them
   double tolerance;      // on the worst deviation, relative to the vector's largest magnitude
+  // ngspice's names where they differ ("@r1[i]" for zebsim's "i(R1)"); saved currents then.
+  const char* spice_vectors = nullptr;
   friend void PrintTo(const Deck& deck, std::ostream* out) { *out << deck.label; }
 };
 
@@ -49,6 +51,11 @@ const Deck decks[] = {
      "V1 in 0 AC 1\nG1 0 a in 0 1m\nC1 a 0 1n\nR1 a b 10k\nVs b 0 0\nH1 out 0 Vs 1k\nR3 out 0 1k\n"
      "F1 0 c Vs 3\nR4 c 0 100",
      "ac dec 10 1k 1meg", "v(out) v(c) v(a)", exact},
+    {"currents of units, inductors and controlled sources",
+     "V1 in 0 1\nR1 in out 1k\nL1 out x 1m\nR2 x 0 1k\nG1 0 y out 0 1m\nR3 y 0 1k\nVs y z 0\n"
+     "R4 z 0 1k\nF1 0 w Vs 2\nR5 w 0 1k",
+     "dc V1 0 2 1", "v(in,out) i(L1) i(R1) i(G1) i(F1) i(Vs)", exact,
+     "v(in,out) i(L1) @r1[i] @g1[i] @f1[i] i(Vs)"},
     {"nested DC sweep", "V1 a 0 1\nV2 b 0 1\nR1 a m 1k\nR2 b m 1k\nR3 m 0 1k",
      "dc V1 0 1 0.5 V2 0 2 1", "v(m) i(V2)", exact},
     {"AC by octaves", "V1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u", "ac oct 3 10 1k", "v(out)", exact},
@@ -65,7 +72,10 @@ class SpiceDeckTest : public test::RunTest, public ::testing::WithParamInterface
 
 TEST_P(SpiceDeckTest, AgreesWithNgspice) {
   const Deck& deck = GetParam();
-  const auto spice = test::run_ngspice(deck.elements, deck.analysis, deck.vectors);
+  const std::string spice_vectors = deck.spice_vectors ? deck.spice_vectors : deck.vectors;
+  const std::string options =
+      spice_vectors.find('@') != std::string::npos ? "\n.options savecurrents" : "";
+  const auto spice = test::run_ngspice(deck.elements + options, deck.analysis, spice_vectors);
   if (!spice) GTEST_SKIP() << "ngspice not installed";
   const std::vector<std::string> vectors = words(deck.vectors);
   const std::string kind = words(deck.analysis).front();
@@ -116,6 +126,82 @@ INSTANTIATE_TEST_SUITE_P(Decks, SpiceDeckTest, ::testing::ValuesIn(decks), test:
 namespace {
 
 using SpiceElementTest = test::RunTest;
+
+// AC currents and the forms of AC values against ngspice's complex values: i(R1) and i(C1)
+// are the units' pin currents, which ngspice computes only in real analyses.
+TEST_F(SpiceElementTest, AcOutputsAgreeWithNgspice) {
+  const std::string elements = "V1 in 0 AC 1\nR1 in out 1k\nC1 out 0 1u\nL1 out x 10m\nR2 x 0 100";
+  const auto spice = test::run_ngspice(elements, "ac dec 5 10 100k", "v(in,out) v(out) i(L1)");
+  if (!spice) GTEST_SKIP() << "ngspice not installed";
+  const test::RunOutcome outcome =
+      run(write("ac.net", "* forms\n" + elements +
+                              "\n.save v(in,out) i(R1) i(C1) vdb(out) vp(out) vm(out) vr(out) "
+                              "vi(out) idb(L1) ip(L1) im(L1) ir(L1) ii(L1)\n"
+                              ".ac dec 5 10 100k\n"),
+          "csv");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const test::Csv csv = test::read_csv(output() / "ac.csv");
+  const std::vector<double> f = csv.values("frequency [Hz]");
+  ASSERT_EQ(f.size(), spice->size());
+  const auto complex_column = [&](const std::string& name, std::size_t k) {
+    return std::polar(std::pow(10.0, csv.values("db(" + name + ") [dB]")[k] / 20.0),
+                      csv.values("phase(" + name + ") [deg]")[k] * std::numbers::pi / 180.0);
+  };
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    const auto& row = spice->at(k);
+    const std::complex<double> across(row[1], row[2]), out(row[3], row[4]), l1(row[5], row[6]);
+    const std::complex<double> c1 = std::complex<double>(0.0, 2.0 * std::numbers::pi * f[k] * 1e-6);
+    const struct {
+      std::string name;
+      std::complex<double> expected;
+    } currents[] = {{"v(in,out)", across}, {"i(R1)", across / 1e3}, {"i(C1)", c1 * out}};
+    for (const auto& [name, expected] : currents) {
+      EXPECT_LT(std::abs(complex_column(name, k) - expected), 1e-9 * std::abs(expected))
+          << name << " at " << f[k];
+    }
+    const struct {
+      std::string column;
+      double expected;
+    } forms[] = {{"vdb(out) [dB]", 20.0 * std::log10(std::abs(out))},
+                 {"vp(out) [deg]", std::arg(out) * 180.0 / std::numbers::pi},
+                 {"vm(out) [V]", std::abs(out)},
+                 {"vr(out) [V]", out.real()},
+                 {"vi(out) [V]", out.imag()},
+                 {"idb(L1) [dB]", 20.0 * std::log10(std::abs(l1))},
+                 {"ip(L1) [deg]", std::arg(l1) * 180.0 / std::numbers::pi},
+                 {"im(L1) [A]", std::abs(l1)},
+                 {"ir(L1) [A]", l1.real()},
+                 {"ii(L1) [A]", l1.imag()}};
+    for (const auto& [column, expected] : forms) {
+      EXPECT_NEAR(csv.values(column)[k], expected, 1e-9 * std::max(1.0, std::abs(expected)))
+          << column << " at " << f[k];
+    }
+  }
+}
+
+// The current a unit places on a pin, into the unit, by the port's name: the drain current of
+// a transistor is what its drain source delivers, in the operating point and for the small
+// signal; a resistor's second pin carries the first one's current back.
+TEST_F(SpiceElementTest, PinCurrentsOfAUnit) {
+  const test::RunOutcome outcome =
+      run(write("pins.net",
+                "* pins\nVd d 0 5 AC 1\nVg g 0 5\nX1 d g 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n"
+                "V2 a 0 1 AC 1\nR1 a 0 1k\n"
+                ".save i(Vd) i(X1.d) i(X1.g) i(R1) i(R1.n) ir(X1.d) ir(Vd)\n"
+                ".op\n.ac lin 1 1k 1k\n"),
+          "csv");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const test::Csv op = test::read_csv(output() / "op.csv");
+  EXPECT_GT(op.values("i(X1.d) [A]")[0], 1e-6);
+  EXPECT_NEAR(op.values("i(X1.d) [A]")[0], -op.values("i(Vd) [A]")[0], 1e-12);
+  EXPECT_EQ(op.values("i(X1.g) [A]")[0], 0.0);
+  EXPECT_NEAR(op.values("i(R1) [A]")[0], 1e-3, 1e-15);
+  EXPECT_NEAR(op.values("i(R1.n) [A]")[0], -1e-3, 1e-15);
+  const test::Csv ac = test::read_csv(output() / "ac.csv");
+  EXPECT_GT(ac.values("ir(X1.d) [A]")[0], 0.0);
+  EXPECT_NEAR(ac.values("ir(X1.d) [A]")[0], -ac.values("ir(Vd) [A]")[0],
+              1e-9 * ac.values("ir(X1.d) [A]")[0]);
+}
 
 // A nested sweep is one table: the inner source is the scale, the outer source's value the
 // first column, so that each row names its point.
