@@ -113,6 +113,20 @@ void print_analysis(std::ostream& out, const netlist::ResultTable& table) {
   }
 }
 
+// One line per measurement, as SPICE prints them: "rise = 2.197225e-03", or why it failed.
+void print_measurements(std::ostream& out, const netlist::ResultTable& table) {
+  for (const netlist::Measured& measured : table.measured) {
+    out << measured.name << " = ";
+    if (measured.value) {
+      char value[32];
+      std::snprintf(value, sizeof value, "%.6e", *measured.value);
+      out << value << '\n';
+    } else {
+      out << "failed: " << measured.failure << '\n';
+    }
+  }
+}
+
 }  // namespace
 
 std::filesystem::path default_output_dir(const std::filesystem::path& netlist) {
@@ -159,6 +173,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
         print_operating_point(out, table);
       }
       print_analysis(out, table);
+      print_measurements(out, table);
       files.write(table);
       if (!table.complete) {
         for (std::size_t f = written; f < files.written().size(); ++f) {
