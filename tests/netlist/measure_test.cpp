@@ -5,6 +5,7 @@
 #include <map>
 #include <numbers>
 
+#include "host/netlist/runner.h"
 #include "tests/analog/ngspice.h"
 #include "tests/netlist/run_fixture.h"
 
@@ -192,6 +193,36 @@ TEST_F(MeasureTest, EachRunMeasures) {
   EXPECT_EQ(outputs(), (std::vector<std::string>{"tran.corner0.csv", "tran.corner0.meas.csv",
                                                  "tran.corner1.csv", "tran.corner1.meas.csv"}));
   EXPECT_NEAR(std::stod(measured(output() / "tran.corner1.meas.csv").at("half")), 0.5e-3, 1e-12);
+}
+
+// The caller of the runner gets each run's measurements with its results, by name: a value or
+// the reason it failed.
+TEST_F(MeasureTest, TheRunnerGivesEachRunsMeasurementsToItsCaller) {
+  using namespace host::netlist;
+  const Netlist netlist = parse_netlist(write("mc.net",
+                                              "* divider with a spread\n"
+                                              "V1 in 0 PWL(0 0 1m 1)\n"
+                                              "XR1 in out LEVEL_2-ZEB_RES_2P\nR2 out 0 1k\n"
+                                              ".mc 2\n.tran 0.1m 1m\n"
+                                              ".meas tran quarter WHEN v(out)=0.25\n"
+                                              ".meas tran never WHEN v(out)=2\n"));
+  RunSettings settings;
+  settings.plugin_dir = ZEB_PLUGIN_DIR;
+  std::map<std::string, std::vector<Measured>> runs;
+  run_netlist(netlist, settings,
+              [&](const ResultTable& table) { runs[table.name] = table.measured; });
+  ASSERT_EQ(runs.size(), 2u);
+  std::vector<double> quarters;
+  for (const auto& [run, measured] : runs) {
+    ASSERT_EQ(measured.size(), 2u) << run;
+    EXPECT_EQ(measured[0].name, "quarter");
+    ASSERT_TRUE(measured[0].value) << run << ": " << measured[0].failure;
+    quarters.push_back(*measured[0].value);
+    EXPECT_NEAR(quarters.back(), 0.5e-3, 0.5e-3 * 0.01) << run;  // R1 within its 1 % bounds
+    EXPECT_FALSE(measured[1].value);
+    EXPECT_EQ(measured[1].failure, "no crossing of v(out) = 2");
+  }
+  EXPECT_NE(quarters[0], quarters[1]);
 }
 
 }  // namespace
