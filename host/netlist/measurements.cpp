@@ -59,7 +59,7 @@ double reduce(std::complex<double> value, Part part) {
   return value.real();
 }
 
-// "between 1e-3 and 2e-3", "after 1e-3", or nothing for the whole analysis.
+// " between 0.001 and 0.002", " from 0.001", " up to 0.002", or nothing for the whole analysis.
 std::string describe(const Window& window) {
   const bool lo = std::isfinite(window.lo);
   const bool hi = std::isfinite(window.hi);
@@ -100,14 +100,13 @@ Measurements::Measurements(const std::vector<MeasureLine>& lines, Analysis::Kind
   for (const MeasureLine& line : lines) {
     if (!measures(line, kind)) continue;
     lines_.push_back(&line);
-    each_signal(line, [&](const MeasureSignal& signal) { signal_index(signal, system); });
+    each_signal(line, [&](const MeasureSignal& signal) { add_signal(signal, system); });
   }
 }
 
-std::size_t Measurements::signal_index(const MeasureSignal& signal, const analog::System& system) {
+void Measurements::add_signal(const MeasureSignal& signal, const analog::System& system) {
   const std::string k = key(signal);
-  const auto found = std::find(signal_keys_.begin(), signal_keys_.end(), k);
-  if (found != signal_keys_.end()) return static_cast<std::size_t>(found - signal_keys_.begin());
+  if (std::find(signal_keys_.begin(), signal_keys_.end(), k) != signal_keys_.end()) return;
   Signal series{signal.part, -1, -1, {}};
   if (signal.kind == MeasureSignal::Kind::current) {
     series.plus = system.branch_unknown(signal.plus);
@@ -117,7 +116,6 @@ std::size_t Measurements::signal_index(const MeasureSignal& signal, const analog
   }
   signals_.push_back(std::move(series));
   signal_keys_.push_back(k);
-  return signals_.size() - 1;
 }
 
 template <class Value>

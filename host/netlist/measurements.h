@@ -46,7 +46,7 @@ class Measurements {
 
   template <class Value>
   void add_point(double scale, std::span<const Value> x);
-  std::size_t signal_index(const MeasureSignal& signal, const analog::System& system);
+  void add_signal(const MeasureSignal& signal, const analog::System& system);
   Series series(const MeasureSignal& signal) const;
   double measure(const MeasureLine& line) const;
   double place(const ScalePoint& point) const;
