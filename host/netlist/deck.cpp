@@ -127,9 +127,10 @@ class Expander {
       } else if (open != nullptr) {
         if (keyword[0] == '.' && keyword != ".param") {
           throw NetlistError(first.where, "'" + first.text + "' inside subcircuit '" +
-                                              open->name->text +
-                                              "': a definition holds elements, instances and "
-                                              ".param lines");
+                                              open->name->text + "' (opened at " +
+                                              describe(open->name->where) +
+                                              ", no .ends since): a definition holds only "
+                                              "elements, instances and .param lines");
         }
         open->body.push_back(std::move(statement));
       } else if (keyword == ".param") {
@@ -315,16 +316,11 @@ class Expander {
     for (const Assignment& assignment : read_assignments(tokens, values_at, instance)) {
       if (!scope->defines(assignment.name->text)) {
         std::vector<std::string> known;
-        std::string list;
-        for (const Assignment& d : subcircuit.defaults) {
-          known.push_back(d.name->text);
-          list += (list.empty() ? "" : " ") + d.name->text;
-        }
+        for (const Assignment& d : subcircuit.defaults) known.push_back(d.name->text);
         throw NetlistError(assignment.name->where,
                            instance + ": subcircuit '" + subcircuit.name->text +
                                "' has no parameter '" + assignment.name->text + "'" +
-                               (list.empty() ? " (it has none)" : " (it has " + list + ")") +
-                               did_you_mean(assignment.name->text, known));
+                               known_names(assignment.name->text, known));
       }
       scope->set(assignment.name->text,
                  level.scope->evaluate(assignment.expression, assignment.name->where));

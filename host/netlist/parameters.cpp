@@ -54,10 +54,14 @@ std::vector<Assignment> read_assignments(const std::vector<Token>& tokens, std::
       throw NetlistError(name.where, context + ": '" + name.text + "' is not NAME=value");
     }
     Assignment assignment{&name, ""};
-    for (at += 2; at < tokens.size() && !begins_assignment(tokens, at); ++at) {
+    const std::size_t first = at + 2;
+    for (at = first; at < tokens.size() && !begins_assignment(tokens, at); ++at) {
       const Token& token = tokens[at];
       if (!assignment.expression.empty() && !token.glued) assignment.expression += ' ';
-      assignment.expression += token.expression ? "(" + token.text + ")" : token.text;
+      // A {expression} among other tokens keeps its braces' grouping.
+      const bool alone = at + 1 == tokens.size() || begins_assignment(tokens, at + 1);
+      assignment.expression +=
+          token.expression && !(at == first && alone) ? "(" + token.text + ")" : token.text;
     }
     if (assignment.expression.empty()) {
       throw NetlistError(name.where, context + ": " + name.text + " has no value");
