@@ -16,6 +16,7 @@
 #include "host/analog/waveform.h"
 #include "host/catalog.h"
 #include "host/netlist/source_text.h"
+#include "host/settings.h"
 
 namespace host::netlist {
 
@@ -87,7 +88,7 @@ struct Netlist {
   std::vector<UnitLine> units;  // in netlist order
   std::vector<StimulusLine> stimuli;
   std::vector<Analysis> analyses;
-  std::vector<std::int32_t> corners{0};  // one run per corner
+  std::vector<std::int32_t> corners{nominal_corner};  // one run per corner
   double temperature = 27.0;
   double tick = 1e-15;  // seconds
   std::int32_t mc_runs = 0;
