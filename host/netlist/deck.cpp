@@ -65,6 +65,11 @@ Token number_token(const Token& expression, double value) {
   return token;
 }
 
+// Limits that stop a deck whose expansion would exhaust the stack or the memory (subcircuits
+// that each place the next several times).
+constexpr std::size_t max_depth = 256;
+constexpr std::size_t max_statements = 5'000'000;
+
 struct Subcircuit {
   Statement line;  // the .subckt line, which owns the tokens below point to
   const Token* name;
@@ -235,6 +240,11 @@ class Expander {
     if (kind == '.' && lower(statement.tokens.front().text) == ".param") {
       return;  // defined before the body was expanded
     }
+    if (deck_.statements.size() >= max_statements) {
+      throw NetlistError(statement.where(), level.prefix + statement.tokens.front().text +
+                                                ": the expanded circuit exceeds " +
+                                                std::to_string(max_statements) + " lines");
+    }
     deck_.statements.push_back(localised(statement, level));
   }
 
@@ -296,6 +306,10 @@ class Expander {
             tokens.front().where,
             instance + ": subcircuit '" + subcircuit.name->text + "' instantiates itself");
       }
+    }
+    if (level.definitions.size() >= max_depth) {
+      throw NetlistError(tokens.front().where, instance + ": subcircuits nested more than " +
+                                                   std::to_string(max_depth) + " deep");
     }
     const std::size_t given = name_at - 1;
     if (given != subcircuit.ports.size()) {

@@ -24,6 +24,9 @@ bool is_equals(const Token& token) {
   return !token.quoted && !token.expression && token.text == "=";
 }
 
+// Definitions that depend on one another this deep are refused before the stack runs out.
+constexpr std::size_t max_depth = 256;
+
 // The names being evaluated, outermost first: the path of a definition that uses itself.
 thread_local std::vector<std::string> evaluating;
 
@@ -139,6 +142,11 @@ double ParameterScope::value(const Definition& definition) const {
     throw NetlistError(definition.where, "parameter '" + definition.name +
                                              "' is defined through itself (" + path +
                                              definition.name + ")");
+  }
+  if (evaluating.size() >= max_depth) {
+    throw NetlistError(definition.where, "parameter '" + definition.name +
+                                             "' depends on more than " + std::to_string(max_depth) +
+                                             " others in a row");
   }
   definition.evaluating = true;
   const Evaluating guard(definition.name);

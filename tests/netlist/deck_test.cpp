@@ -180,3 +180,33 @@ TEST_F(DeckTest, NestedSubcircuitsAndLibrarySections) {
 }
 
 }  // namespace
+
+namespace {
+
+// Parameters or subcircuits that depend on one another too deep for the stack are refused.
+TEST_F(DeckTest, DependenciesTooDeepAreRefused) {
+  std::string parameters = "* a long chain of parameters\nV1 a 0 {p0}\nR1 a 0 1k\n.op\n";
+  std::string subcircuits = "* a long chain of subcircuits\nV1 a 0 1\nX0 a s0\n.op\n";
+  for (int k = 0; k < 300; ++k) {
+    const std::string n = std::to_string(k), next = std::to_string(k + 1);
+    parameters += ".param p" + n + "=p" + next + "+1\n";
+    subcircuits += ".subckt s" + n + " in\nX1 in s" + next + "\n.ends\n";
+  }
+  parameters += ".param p300=0\n";
+  subcircuits += ".subckt s300 in\nR1 in 0 1k\n.ends\n";
+  const struct {
+    const char* name;
+    const std::string& text;
+    const char* problem;
+  } cases[] = {{"parameters.net", parameters, "depends on more than 256 others in a row"},
+               {"subcircuits.net", subcircuits, "subcircuits nested more than 256 deep"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::RunOutcome outcome = run(write(c.name, c.text));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(c.problem), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+  }
+}
+
+}  // namespace
