@@ -240,12 +240,27 @@ class Expander {
     if (kind == '.' && lower(statement.tokens.front().text) == ".param") {
       return;  // defined before the body was expanded
     }
-    if (deck_.statements.size() >= max_statements) {
-      throw NetlistError(statement.where(), level.prefix + statement.tokens.front().text +
-                                                ": the expanded circuit exceeds " +
-                                                std::to_string(max_statements) + " lines");
-    }
     deck_.statements.push_back(localised(statement, level));
+  }
+
+  // The lines an instance of the subcircuit expands to, at most max_statements + 1; a
+  // subcircuit that instantiates itself counts 0 there, and instantiate() reports it.
+  std::size_t expanded_size(const Subcircuit& subcircuit) {
+    const auto [known, added] = sizes_.emplace(&subcircuit, 0);
+    if (!added) return known->second;
+    std::size_t size = 0;
+    for (const Statement& line : subcircuit.body) {
+      const std::size_t at = line.kind() == 'x' ? instantiated_name(line.tokens) : 0;
+      const auto inner =
+          at > 1 ? subcircuits_.find(lower(line.tokens[at].text)) : subcircuits_.end();
+      if (inner != subcircuits_.end()) {
+        size += expanded_size(*inner->second);
+      } else if (line.kind() != '.') {
+        ++size;
+      }
+      size = std::min(size, max_statements + 1);
+    }
+    return sizes_[&subcircuit] = size;
   }
 
   [[noreturn]] void unknown_unit(const Statement& statement, const Token& name,
@@ -311,6 +326,12 @@ class Expander {
       throw NetlistError(tokens.front().where, instance + ": subcircuits nested more than " +
                                                    std::to_string(max_depth) + " deep");
     }
+    if (level.definitions.empty() &&
+        deck_.statements.size() + expanded_size(subcircuit) > max_statements) {
+      throw NetlistError(tokens.front().where, instance + ": subcircuit '" + subcircuit.name->text +
+                                                   "' expands to more than " +
+                                                   std::to_string(max_statements) + " lines");
+    }
     const std::size_t given = name_at - 1;
     if (given != subcircuit.ports.size()) {
       std::string ports;
@@ -361,6 +382,7 @@ class Expander {
   ParameterScope top_scope_;
   std::map<std::string, std::unique_ptr<Subcircuit>> subcircuits_;  // by lower-case name
   std::vector<std::unique_ptr<ParameterScope>> scopes_;
+  std::map<const Subcircuit*, std::size_t> sizes_;  // expanded_size, as computed
 };
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST_F(DeckTest, NestedSubcircuitsAndLibrarySections) {
 
 namespace {
 
-// Parameters or subcircuits that depend on one another too deep for the stack are refused.
+// Parameters or subcircuits that depend on one another too deep for the stack, and a deck
+// too large for the memory, are refused.
 TEST_F(DeckTest, DependenciesTooDeepAreRefused) {
   std::string parameters = "* a long chain of parameters\nV1 a 0 {p0}\nR1 a 0 1k\n.op\n";
   std::string subcircuits = "* a long chain of subcircuits\nV1 a 0 1\nX0 a s0\n.op\n";
@@ -192,14 +193,23 @@ TEST_F(DeckTest, DependenciesTooDeepAreRefused) {
     parameters += ".param p" + n + "=p" + next + "+1\n";
     subcircuits += ".subckt s" + n + " in\nX1 in s" + next + "\n.ends\n";
   }
+  // 2^23 resistors: refused before they are expanded.
+  std::string doubling = "* subcircuits that double\nV1 a 0 1\nX0 a d0\n.op\n";
+  for (int k = 0; k < 23; ++k) {
+    const std::string n = std::to_string(k), next = std::to_string(k + 1);
+    doubling += ".subckt d" + n + " in\nX1 in d" + next + "\nX2 in d" + next + "\n.ends\n";
+  }
+  doubling += ".subckt d23 in\nR1 in 0 1k\n.ends\n";
   parameters += ".param p300=0\n";
   subcircuits += ".subckt s300 in\nR1 in 0 1k\n.ends\n";
   const struct {
     const char* name;
     const std::string& text;
     const char* problem;
-  } cases[] = {{"parameters.net", parameters, "depends on more than 256 others in a row"},
-               {"subcircuits.net", subcircuits, "subcircuits nested more than 256 deep"}};
+  } cases[] = {
+      {"parameters.net", parameters, "depends on more than 256 others in a row"},
+      {"subcircuits.net", subcircuits, "subcircuits nested more than 256 deep"},
+      {"doubling.net", doubling, "X0: subcircuit 'd0' expands to more than 5000000 lines"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const test::RunOutcome outcome = run(write(c.name, c.text));
