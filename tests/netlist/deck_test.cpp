@@ -2,6 +2,7 @@
 // subcircuits with parameters, nested, and library sections.
 #include <array>
 #include <cmath>
+#include <set>
 
 #include "host/cli/run.h"
 #include "host/netlist/netlist.h"
@@ -59,6 +60,22 @@ TEST_F(DeckTest, NamesInAnyCase) {
   const double parallel = 1e3 * 1e6 / (1e3 + 1e6);
   EXPECT_NEAR(csv.values("v(OUT) [V]")[0], parallel / (1e3 + parallel), 1e-12);
   EXPECT_EQ(test::read_csv(output() / "dc.csv").rows.size(), 3u);
+}
+
+// Digital signals too, an above signal included: the cell reads the signal of its unit.
+TEST_F(DeckTest, SignalsInAnyCase) {
+  const auto netlist = write("signals.net",
+                             "* an above signal in another case\nVG g 0 SIN(0 3 1meg)\nVD d 0 1\n"
+                             "XM1 0 d g DEFAULT-ZEB_NMOS_MOD_BASE W=2u WSCALE=1 L=1u RLIN=1meg "
+                             "KMUL=1.5 SLOPE=2 VOFF=0.1\nXI xm1.ABOVE1 Y level_0-zeb_dl_invx2\n"
+                             ".tran 10n 2u\n.save d(y) d(XM1.Above1)\n");
+  const test::RunOutcome outcome = run(netlist, "csv");
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const test::Csv csv = test::read_csv(output() / "tran.csv");
+  EXPECT_EQ(csv.header, (std::vector<std::string>{"time [s]", "d(Y)", "d(XM1.above1)"}));
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const auto& row : csv.rows) seen.emplace(row.at(1), row.at(2));
+  EXPECT_TRUE(seen.count({"0", "1"}) == 1 && seen.count({"1", "0"}) == 1) << seen.size();
 }
 
 TEST_F(DeckTest, TraceNamesAnInstanceInAnyCase) {
