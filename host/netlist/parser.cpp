@@ -216,17 +216,11 @@ class Parser {
     cursor.expect("=", "after generic " + name.text);
     const GenericInfo* generic = unit.entry->generic(name.text);
     if (generic == nullptr) {
-      std::string known;
       std::vector<std::string> names;
-      for (const GenericInfo& g : unit.entry->generics) {
-        known += (known.empty() ? "" : " ") + std::string(g.name);
-        names.emplace_back(g.name);
-      }
-      throw NetlistError(name.where,
-                         unit.name + ": " + std::string(unit.entry->name) + " has no generic '" +
-                             name.text + "'" +
-                             (known.empty() ? " (it has none)" : " (it has " + known + ")") +
-                             did_you_mean(name.text, names));
+      for (const GenericInfo& g : unit.entry->generics) names.emplace_back(g.name);
+      throw NetlistError(name.where, unit.name + ": " + std::string(unit.entry->name) +
+                                         " has no generic '" + name.text + "'" +
+                                         known_names(name.text, names));
     }
     GenericSetting setting{name.where, generic, {}};
     const std::string what = unit.name + " " + name.text;
