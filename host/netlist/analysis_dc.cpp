@@ -60,6 +60,7 @@ void run_dc(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
     }
     add_row(table, table.real, probes, value, x, first);
     if (nested) table.real.front().push_back(outer_value);
+    if (inputs.measurements != nullptr) inputs.measurements->add(value, x);
     inputs.progress(static_cast<double>(table.points()) / total);
   };
   circuit.system().observe({add_point, nullptr});

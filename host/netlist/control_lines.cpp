@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/netlist/cursor.h"
+#include "host/netlist/suggestion.h"
 
 namespace host::netlist {
 
@@ -100,7 +101,7 @@ void dc(Line& line) {
     sweep.outer_stop = rest.number(".dc stop of " + outer.text);
     sweep.outer_step = rest.number(".dc step of " + outer.text);
     check_sweep(outer.where, sweep.outer_start, sweep.outer_stop, sweep.outer_step);
-    if (outer.text == sweep.source) {
+    if (lower(outer.text) == lower(sweep.source)) {
       throw NetlistError(
           outer.where, ".dc: " + outer.text + " is swept twice; a nested sweep takes two sources");
     }
@@ -150,7 +151,7 @@ void node_settings(Line& line, const std::string& keyword, std::vector<NodeSetti
     cursor.expect("=", "after V(" + setting.node + ")");
     setting.value = cursor.number(keyword + " value of V(" + setting.node + ")");
     for (const NodeSetting& earlier : into) {
-      if (earlier.node == setting.node) {
+      if (lower(earlier.node) == lower(setting.node)) {
         throw NetlistError(setting.where, keyword + ": V(" + setting.node +
                                               ") given twice (first at " + describe(earlier.where) +
                                               ")");
@@ -344,6 +345,17 @@ void save(Line& line) {
   }
 }
 
+void meas(Line& line) {
+  MeasureLine measure = read_measure(line.rest, line.where);
+  for (const MeasureLine& earlier : line.netlist.measures) {
+    if (lower(earlier.name) == lower(measure.name)) {
+      throw NetlistError(line.where, ".meas: '" + measure.name + "' is measured twice (first at " +
+                                         describe(earlier.where) + ")");
+    }
+  }
+  line.netlist.measures.push_back(std::move(measure));
+}
+
 char logic_value(const Token& token) {
   const std::string& text = token.text;
   static constexpr std::string_view values = "UX01ZWLH-";
@@ -395,7 +407,7 @@ void stim(Line& line) {
   }
   cursor.finish("after " + what);
   for (const StimulusLine& earlier : line.netlist.stimuli) {
-    if (earlier.signal == stimulus.signal) {
+    if (lower(earlier.signal) == lower(stimulus.signal)) {
       throw NetlistError(line.where, "signal '" + stimulus.signal + "' is driven twice (first at " +
                                          describe(earlier.where) + ")");
     }
@@ -427,6 +439,8 @@ constexpr ControlLine control_lines[] = {
     {".nodeset", any_number, {},                                               own,      nodeset},
     {".ic",      any_number, {},                                               own,      ic},
     {".stim",    any_number, {},                                               own,      stim},
+    {".meas",    any_number, {},                                               own,      meas},
+    {".measure", any_number, {},                                               own,      meas},
 };
 // clang-format on
 
@@ -466,7 +480,11 @@ void ControlLines::parse(const Statement& statement) {
   const std::string keyword = lower(first.text);
   const ControlLine* control = find_control_line(keyword);
   if (control == nullptr) {
-    throw NetlistError(first.where, "unknown control line '" + first.text + "'");
+    // The lines the deck's reader takes before this table, as candidates too.
+    std::vector<std::string> known{".param", ".subckt", ".ends", ".include", ".lib", ".endl"};
+    for (const ControlLine& line : control_lines) known.emplace_back(line.keyword);
+    throw NetlistError(first.where,
+                       "unknown control line '" + first.text + "'" + did_you_mean(keyword, known));
   }
   if (control->given == once) {
     const auto [at, added] = given_.emplace(keyword, first.where);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "host/analog/options.h"
 #include "host/analog/waveform.h"
 #include "host/catalog.h"
+#include "host/netlist/measure.h"
 #include "host/netlist/source_text.h"
+#include "host/settings.h"
 
 namespace host::netlist {
 
@@ -103,12 +106,15 @@ struct SaveItem {
 
 struct Netlist {
   std::filesystem::path file;
+  std::string title;                         // line 1
+  std::map<std::string, double> parameters;  // the top-level .param values, by name as written
+  std::vector<std::string> warnings;         // "FILE:LINE: ..." for stderr; the run goes on
   std::vector<SourceLine> sources;
   std::vector<ElementLine> elements;  // L, E, G, F, H
   std::vector<UnitLine> units;        // in netlist order
   std::vector<StimulusLine> stimuli;
   std::vector<Analysis> analyses;
-  std::vector<std::int32_t> corners{0};  // one run per corner
+  std::vector<std::int32_t> corners{nominal_corner};  // one run per corner
   double temperature = 27.0;
   double tick = 1e-15;  // seconds
   std::int32_t mc_runs = 0;
@@ -123,6 +129,7 @@ struct Netlist {
   std::vector<SaveItem> saves;                  // empty: everything
   std::vector<NodeSetting> nodesets;            // starting guesses of every DC solution
   std::vector<NodeSetting> initial_conditions;  // node voltages at a transient's start
+  std::vector<MeasureLine> measures;            // .meas, in netlist order
 
   bool has_analog_units() const;
   // Sources, linear elements or analog units: the analog engine runs.
@@ -130,7 +137,10 @@ struct Netlist {
   bool has_logic_cells() const;
 };
 
-// Reads and checks a netlist; throws NetlistError "FILE:LINE: problem".
-Netlist parse_netlist(const std::filesystem::path& file);
+// Reads and checks a netlist, its top-level parameters given the values of `overrides` in
+// place of their .param expressions (naming one that no .param line defines is an error);
+// throws NetlistError "FILE:LINE: problem".
+Netlist parse_netlist(const std::filesystem::path& file,
+                      const std::map<std::string, double>& overrides = {});
 
 }  // namespace host::netlist

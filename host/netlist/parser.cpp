@@ -1,6 +1,7 @@
-// Reading a netlist: each statement checked on its own (element lines here, control lines
-// through their table in control_lines.cpp), then the references between them (saved nodes,
-// swept sources, stimulated signals).
+// Reading a netlist: the deck expanded (deck.h), each statement checked on its own (element
+// lines here, control lines through their table in control_lines.cpp), then the references
+// between them (saved nodes, swept sources, stimulated signals). Names compare without regard
+// to case and keep the spelling first written.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,15 +10,19 @@
 
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
+#include "host/netlist/deck.h"
+#include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/number.h"
+#include "host/netlist/spellings.h"
+#include "host/netlist/suggestion.h"
 
 namespace host::netlist {
 
 namespace {
 
 bool is_reference(const std::string& node) {
-  return node == "0" || node == "gnd";
+  return node == "0" || lower(node) == "gnd";
 }
 
 // The arguments of a waveform "NAME(a b c)", commas allowed between them.
@@ -44,11 +49,17 @@ class Parser {
  public:
   explicit Parser(const std::filesystem::path& file) { netlist_.file = file; }
 
-  Netlist parse() {
-    const std::vector<Statement> statements = read_statements(netlist_.file);
+  Netlist parse(const std::map<std::string, double>& overrides) {
+    SourceText source = read_source(netlist_.file);
+    netlist_.title = source.title;
+    Deck deck = expand_deck(std::move(source), overrides);
+    netlist_.parameters = std::move(deck.parameters);
+    netlist_.warnings = std::move(deck.warnings);
+    const std::vector<Statement>& statements = deck.statements;
     for (const Statement& statement : statements) parse_statement(statement);
     const Location end =
         statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
+    spell_references();
     check_references(end);
     return std::move(netlist_);
   }
@@ -59,7 +70,7 @@ class Parser {
     const std::string keyword = lower(first.text);
     if (first.quoted) throw NetlistError(first.where, "a line cannot begin with a string");
     if (keyword[0] == '.') return controls_.parse(statement);
-    switch (keyword[0]) {
+    switch (statement.kind()) {
       case 'v':
         return parse_source(statement, analog::SourceKind::voltage);
       case 'i':
@@ -88,20 +99,23 @@ class Parser {
   }
 
   void claim_name(const Token& name) {
-    const auto [at, added] = names_.emplace(name.text, name.where);
+    const auto [at, added] = names_.emplace(lower(name.text), name);
     if (!added) {
       throw NetlistError(name.where, "'" + name.text + "' is defined twice (first at " +
-                                         describe(at->second) + ")");
+                                         describe(at->second.where) + ")");
     }
   }
+
+  // A node or signal in the spelling first written.
+  std::string node(const Token& token) { return node_spellings_.of(node_name(token)); }
 
   void parse_source(const Statement& statement, analog::SourceKind kind) {
     Cursor cursor(statement);
     const Token& name = cursor.take("name");
     claim_name(name);
     SourceLine source{name.where, name.text, kind, "", "", analog::Waveform::dc(0.0)};
-    source.plus = node_name(cursor.take("node '+' of " + name.text));
-    source.minus = node_name(cursor.take("node '-' of " + name.text));
+    source.plus = node(cursor.take("node '+' of " + name.text));
+    source.minus = node(cursor.take("node '-' of " + name.text));
     std::optional<double> dc;
     std::optional<std::pair<double, double>> ac;
     std::optional<analog::Waveform> shape;
@@ -182,8 +196,8 @@ class Parser {
                                              "' is supported, not " + cursor.peek().text);
     }
     if (by_voltage) {
-      element.control_plus = node_name(cursor.take("controlling node '+' of " + element.name));
-      element.control_minus = node_name(cursor.take("controlling node '-' of " + element.name));
+      element.control_plus = node(cursor.take("controlling node '+' of " + element.name));
+      element.control_minus = node(cursor.take("controlling node '-' of " + element.name));
       analog_nodes(element.where, {element.control_plus, element.control_minus});
     } else {
       element.control = cursor.take("controlling voltage source of " + element.name).text;
@@ -198,8 +212,8 @@ class Parser {
     const Token& name = cursor.take("name");
     claim_name(name);
     ElementLine element{name.where, name.text, kind, "", "", "", "", "", 0.0, std::nullopt};
-    element.plus = node_name(cursor.take("node '+' of " + name.text));
-    element.minus = node_name(cursor.take("node '-' of " + name.text));
+    element.plus = node(cursor.take("node '+' of " + name.text));
+    element.minus = node(cursor.take("node '-' of " + name.text));
     if (element.plus == element.minus) {
       throw NetlistError(name.where, name.text + " has both ends on node '" + element.plus + "'");
     }
@@ -255,8 +269,11 @@ class Parser {
   const CatalogEntry& deliverable(const Token& token, const std::string& instance) {
     const CatalogEntry* entry = find_entry(token.text);
     if (entry == nullptr) {
+      std::vector<std::string> known;
+      for (const CatalogEntry& e : catalog()) known.emplace_back(e.name);
       throw NetlistError(token.where, instance + ": unknown deliverable '" + token.text +
-                                          "' (zebsim list shows them)");
+                                          "' (zebsim list shows them)" +
+                                          did_you_mean(token.text, known));
     }
     if (entry->kind == UnitKind::structural || entry->kind == UnitKind::package) {
       throw NetlistError(token.where, instance + ": " + token.text + " is a " +
@@ -272,13 +289,11 @@ class Parser {
     cursor.expect("=", "after generic " + name.text);
     const GenericInfo* generic = unit.entry->generic(name.text);
     if (generic == nullptr) {
-      std::string known;
-      for (const GenericInfo& g : unit.entry->generics)
-        known += (known.empty() ? "" : " ") + std::string(g.name);
-      throw NetlistError(name.where,
-                         unit.name + ": " + std::string(unit.entry->name) + " has no generic '" +
-                             name.text + "'" +
-                             (known.empty() ? " (it has none)" : " (it has " + known + ")"));
+      std::vector<std::string> names;
+      for (const GenericInfo& g : unit.entry->generics) names.emplace_back(g.name);
+      throw NetlistError(name.where, unit.name + ": " + std::string(unit.entry->name) +
+                                         " has no generic '" + name.text + "'" +
+                                         known_names(name.text, names));
     }
     GenericSetting setting{name.where, generic, {}};
     const std::string what = unit.name + " " + name.text;
@@ -313,17 +328,11 @@ class Parser {
     claim_name(name);
     // The deliverable is the last word before the first GENERIC=value.
     const std::vector<Token>& tokens = statement.tokens;
-    std::size_t end = tokens.size();
-    for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
-      if (tokens[i + 1].text == "=" && !tokens[i + 1].quoted) {
-        end = i;
-        break;
-      }
-    }
-    if (end < 2) throw NetlistError(name.where, name.text + ": missing deliverable");
-    UnitLine unit{name.where, name.text, &deliverable(tokens[end - 1], name.text), {}, {}};
-    for (std::size_t i = 1; i + 1 < end; ++i) unit.nodes.push_back(node_name(tokens[i]));
-    add_unit(std::move(unit), cursor, end);
+    const std::size_t at = instantiated_name(tokens);
+    if (at == 0) throw NetlistError(name.where, name.text + ": missing deliverable");
+    UnitLine unit{name.where, name.text, &deliverable(tokens[at], name.text), {}, {}};
+    for (std::size_t i = 1; i < at; ++i) unit.nodes.push_back(node(tokens[i]));
+    add_unit(std::move(unit), cursor, at + 1);
   }
 
   // Rname a b value and Cname a b value: a linear resistor or capacitor of the library.
@@ -333,8 +342,8 @@ class Parser {
     const Token& name = cursor.take("name");
     claim_name(name);
     UnitLine unit{name.where, name.text, find_entry(deliverable_name), {}, {}};
-    unit.nodes.push_back(node_name(cursor.take("first node of " + name.text)));
-    unit.nodes.push_back(node_name(cursor.take("second node of " + name.text)));
+    unit.nodes.push_back(node(cursor.take("first node of " + name.text)));
+    unit.nodes.push_back(node(cursor.take("second node of " + name.text)));
     const double value = cursor.number("the value of " + name.text);
     cursor.finish("after the value of " + name.text);
     unit.generics.push_back({name.where, unit.entry->generic(generic_name), {value}});
@@ -356,23 +365,73 @@ class Parser {
       digital_signals(unit.where, unit.nodes);
     } else {
       analog_nodes(unit.where, unit.nodes);
-      if (unit.entry->watched.size() > 0) mos_base_.insert(unit.name);
+      if (unit.entry->watched.size() > 0) mos_base_.insert(lower(unit.name));
     }
     netlist_.units.push_back(std::move(unit));
   }
 
   const SourceLine* find_source(const std::string& name) const {
     for (const SourceLine& source : netlist_.sources) {
-      if (source.name == name) return &source;
+      if (lower(source.name) == lower(name)) return &source;
     }
     return nullptr;
   }
 
-  bool is_above_signal(const std::string& name) const {
+  std::vector<std::string> source_names() const {
+    std::vector<std::string> names;
+    for (const SourceLine& source : netlist_.sources) names.push_back(source.name);
+    return names;
+  }
+
+  bool is_above_signal(const std::string& signal) const {
+    const std::string name = lower(signal);
     const std::size_t dot = name.rfind(".above");
     if (dot == std::string::npos || name.size() != dot + 7) return false;
     const char k = name.back();
     return k >= '0' && k <= '3' && mos_base_.count(name.substr(0, dot)) != 0;
+  }
+
+  // A signal in its netlist spelling; an above signal as its instance is spelled, which is
+  // how the design names it.
+  std::string signal_spelling(const std::string& signal) const {
+    if (!is_above_signal(signal)) return node_spellings_.known(signal);
+    const std::string instance = signal.substr(0, signal.size() - 7);
+    return names_.at(lower(instance)).text + ".above" + signal.back();
+  }
+
+  // The names that control lines and logic cells gave, as first written elsewhere.
+  void spell_references() {
+    signals_.clear();
+    for (UnitLine& unit : netlist_.units) {
+      if (unit.entry->kind != UnitKind::digital) continue;
+      for (std::string& signal : unit.nodes) {
+        signal = signal_spelling(signal);
+        signals_.insert(signal);
+      }
+    }
+    const auto source_name = [this](std::string& name) {
+      const SourceLine* source = find_source(name);
+      if (source != nullptr) name = source->name;
+    };
+    for (Analysis& analysis : netlist_.analyses) {
+      source_name(analysis.source);
+      source_name(analysis.outer_source);
+    }
+    for (ElementLine& element : netlist_.elements) source_name(element.control);
+    for (StimulusLine& stimulus : netlist_.stimuli)
+      stimulus.signal = signal_spelling(stimulus.signal);
+    for (auto* settings : {&netlist_.nodesets, &netlist_.initial_conditions}) {
+      for (NodeSetting& setting : *settings) setting.node = node_spellings_.known(setting.node);
+    }
+    for (SaveItem& item : netlist_.saves) {
+      if (item.kind == SaveItem::Kind::current) {
+        const auto element = names_.find(lower(item.name));
+        if (element != names_.end()) item.name = element->second.text;
+      } else {
+        item.name = signal_spelling(item.name);
+        if (!item.reference.empty()) item.reference = node_spellings_.known(item.reference);
+      }
+    }
   }
 
   void check_references(const Location& end) {
@@ -389,8 +448,10 @@ class Parser {
     }
     for (const StimulusLine& stimulus : netlist_.stimuli) {
       if (signals_.count(stimulus.signal) == 0) {
-        throw NetlistError(stimulus.where, "undefined signal '" + stimulus.signal +
-                                               "': no logic cell is connected to it");
+        throw NetlistError(stimulus.where,
+                           "undefined signal '" + stimulus.signal +
+                               "': no logic cell is connected to it" +
+                               did_you_mean(stimulus.signal, {signals_.begin(), signals_.end()}));
       }
       if (is_above_signal(stimulus.signal)) {
         throw NetlistError(stimulus.where,
@@ -412,7 +473,8 @@ class Parser {
       if (analysis.kind == Analysis::Kind::dc) {
         for (const std::string* swept : {&analysis.source, &analysis.outer_source}) {
           if (!swept->empty() && find_source(*swept) == nullptr) {
-            throw NetlistError(analysis.where, ".dc: undefined source '" + *swept + "'");
+            throw NetlistError(analysis.where, ".dc: undefined source '" + *swept + "'" +
+                                                   did_you_mean(*swept, source_names()));
           }
         }
       }
@@ -428,8 +490,9 @@ class Parser {
                              std::string(keyword) + ": the reference node is always at 0 V");
         }
         if (nodes_.count(setting.node) == 0) {
-          throw NetlistError(setting.where,
-                             std::string(keyword) + ": undefined node '" + setting.node + "'");
+          throw NetlistError(setting.where, std::string(keyword) + ": undefined node '" +
+                                                setting.node + "'" +
+                                                did_you_mean(setting.node, analog_node_names()));
         }
       }
     }
@@ -437,22 +500,26 @@ class Parser {
       if (item.kind == SaveItem::Kind::voltage) {
         for (const std::string& node : {item.name, item.reference}) {
           if (!node.empty() && nodes_.count(node) == 0 && node != "0") {
-            throw NetlistError(item.where, ".save: undefined node '" + node + "'");
+            throw NetlistError(item.where, ".save: undefined node '" + node + "'" +
+                                               did_you_mean(node, analog_node_names()));
           }
         }
       }
       if (item.kind == SaveItem::Kind::current) resolve_current(item);
       if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0 &&
           !is_above_signal(item.name)) {
-        throw NetlistError(item.where, ".save: undefined signal '" + item.name + "'");
+        throw NetlistError(item.where,
+                           ".save: undefined signal '" + item.name + "'" +
+                               did_you_mean(item.name, {signals_.begin(), signals_.end()}));
       }
     }
+    for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
     if (controls_.save_all()) netlist_.saves.clear();
   }
 
   const UnitLine* find_unit(const std::string& name) const {
     for (const UnitLine& unit : netlist_.units) {
-      if (unit.name == name) return &unit;
+      if (lower(unit.name) == lower(name)) return &unit;
     }
     return nullptr;
   }
@@ -476,9 +543,12 @@ class Parser {
       if (unit != nullptr) item.port = item.name.substr(dot + 1);
     }
     if (unit == nullptr) {
+      std::vector<std::string> names;
+      for (const auto& entry : names_) names.push_back(entry.second.text);
       throw NetlistError(item.where, what +
                                          "no voltage source, inductor, controlled source or "
-                                         "instance of that name (a unit's pin is INSTANCE.PORT)");
+                                         "instance of that name (a unit's pin is INSTANCE.PORT)" +
+                                         did_you_mean(item.name, names));
     }
     if (unit->entry->kind != UnitKind::analog) {
       throw NetlistError(item.where, what + unit->name + " is a logic cell, which has no currents");
@@ -490,13 +560,48 @@ class Parser {
       if (port.mode != PortMode::terminal) continue;
       ++pin;
       ports += " " + std::string(port.name);
-      if (item.port.empty() || port.name == item.port) {
+      if (item.port.empty() || lower(std::string(port.name)) == lower(item.port)) {
+        if (!item.port.empty()) item.port = port.name;
         item.pin = pin;
         return;
       }
     }
     throw NetlistError(item.where, what + std::string(unit->entry->name) + " has no port '" +
                                        item.port + "' (it has" + ports + ")");
+  }
+
+  std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
+  // A measurement of an analysis the netlist runs, on its nodes and voltage sources.
+  void check_measure(const MeasureLine& measure) const {
+    const bool runs =
+        std::any_of(netlist_.analyses.begin(), netlist_.analyses.end(),
+                    [&](const Analysis& analysis) { return measures(measure, analysis.kind); });
+    const std::string what = ".meas " + measure.name;
+    if (!runs) {
+      throw NetlistError(measure.where, what + ": the netlist has no ." +
+                                            std::string(analysis_name(measure.analysis)) +
+                                            " analysis to measure");
+    }
+    each_signal(measure, [&](const MeasureSignal& signal) {
+      if (signal.kind == MeasureSignal::Kind::current) {
+        const SourceLine* source = find_source(signal.plus);
+        const bool branch = std::any_of(
+            netlist_.elements.begin(), netlist_.elements.end(), [&](const ElementLine& element) {
+              return analog::has_branch(element.kind) && lower(element.name) == lower(signal.plus);
+            });
+        if (!branch && (source == nullptr || source->kind != analog::SourceKind::voltage)) {
+          throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
+                                               "' for " + signal.text);
+        }
+        return;
+      }
+      for (const std::string& node : {signal.plus, signal.minus}) {
+        if (node != "0" && nodes_.count(node) == 0) {
+          throw NetlistError(signal.where,
+                             what + ": undefined node '" + node + "' in " + signal.text);
+        }
+      }
+    });
   }
 
   Location first_use(const std::string& signal) const {
@@ -509,11 +614,12 @@ class Parser {
   }
 
   Netlist netlist_;
-  std::map<std::string, Location> names_;
+  std::map<std::string, Token> names_;  // instances and sources by lower-case name
+  Spellings node_spellings_;            // nodes and signals
   ControlLines controls_{netlist_};
   std::set<std::string> nodes_;     // analog
   std::set<std::string> signals_;   // digital
-  std::set<std::string> mos_base_;  // instances with above signals
+  std::set<std::string> mos_base_;  // instances with above signals, in lower case
 };
 
 }  // namespace
@@ -532,8 +638,9 @@ bool Netlist::has_analog_parts() const {
   return !sources.empty() || !elements.empty() || has_analog_units();
 }
 
-Netlist parse_netlist(const std::filesystem::path& file) {
-  return Parser(file).parse();
+Netlist parse_netlist(const std::filesystem::path& file,
+                      const std::map<std::string, double>& overrides) {
+  return Parser(file).parse(overrides);
 }
 
 }  // namespace host::netlist
