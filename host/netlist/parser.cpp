@@ -366,7 +366,27 @@ class Parser {
       }
     }
     if (controls_.save_all()) netlist_.saves.clear();
+    check_plan();
   }
+
+  // Each stepped parameter defined by .param, each limit on a measurement of a .meas line.
+  void check_plan() const {
+    for (const StepLine& step : netlist_.steps) {
+      if (!defines_parameter(step.parameter)) {
+        throw NetlistError(step.where, ".step: undefined parameter '" + step.parameter +
+                                           "' (a .param line defines it)");
+      }
+    }
+    for (const LimitLine& limit : netlist_.limits) {
+      if (!defines_measurement(limit.measure)) {
+        throw NetlistError(limit.where, ".limit: unknown measurement '" + limit.measure +
+                                            "' (a .meas line defines it)");
+      }
+    }
+  }
+
+  bool defines_parameter(const std::string&) const { return false; }
+  bool defines_measurement(const std::string&) const { return false; }
 
   Location first_use(const std::string& signal) const {
     for (const UnitLine& unit : netlist_.units) {

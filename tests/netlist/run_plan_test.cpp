@@ -54,7 +54,8 @@ TEST_P(RunPlanTest, RunsInOrderWithTheirSettingsAndNames) {
       write("plan.net", std::string("V1 a 0 1\nR1 a 0 1k\n") + plan_case.lines));
   const host::netlist::RunPlan plan = host::netlist::plan_runs(netlist);
   std::vector<std::string> results;
-  for (const host::netlist::Run& run : plan.runs) {
+  for (std::int64_t number = 1; number <= plan.size(); ++number) {
+    const host::netlist::Run run = plan.run(number);
     for (std::size_t a = 0; a < netlist.analyses.size(); ++a) {
       std::ostringstream result;
       result << plan.result_name(run, a) << " corner=" << run.corner << " seed=" << run.seed

@@ -1,0 +1,79 @@
+#include "host/cli/plan_command.h"
+
+#include <unistd.h>
+
+#include <ostream>
+
+#include "host/cli/in_process_workers.h"
+#include "host/cli/local_workers.h"
+#include "host/cli/plan_coordinator.h"
+#include "host/cli/plan_summary.h"
+#include "host/cli/progress.h"
+#include "host/cli/run_executor.h"
+#include "host/output/atomic_file.h"
+
+namespace host::cli {
+
+namespace {
+
+std::string run_label(const netlist::RunPlan& plan, std::int64_t number) {
+  const std::string name = plan.run(number).name();
+  return "run " + std::to_string(number) + (name.empty() ? "" : " (" + name + ")");
+}
+
+}  // namespace
+
+int run_plan(const netlist::Netlist& netlist, const netlist::RunPlan& plan,
+             const output::OutputOptions& files, const netlist::RunSettings& settings,
+             const RunOptions& options, std::ostream& out, std::ostream& err) {
+  output::ResultFiles directory(files);  // made before any worker writes into it
+  RunExecutor executor(netlist, plan, files, settings);
+  if (options.serve) return options.serve(executor);
+  std::unique_ptr<Workers> workers;
+  if (options.workers) {
+    workers = options.workers(executor);
+  } else if (options.jobs > 0) {
+    workers = std::make_unique<LocalWorkers>(executor, options.jobs);
+  } else {
+    workers = std::make_unique<InProcessWorkers>(executor);
+  }
+  out << "netlist " << options.netlist.string() << "\nplan: " << plan.size() << " run"
+      << (plan.size() == 1 ? "" : "s") << ", " << workers->describe() << std::endl;
+
+  PlanProgress progress(options.progress && ::isatty(STDERR_FILENO) != 0, plan.size());
+  PlanCallbacks callbacks;
+  callbacks.in_order = [&](const RunOutcome& outcome) {
+    if (options.verbose || outcome.complete) {
+      if (options.verbose) out << run_label(plan, outcome.number) << ":\n" << outcome.report;
+    }
+    if (!outcome.complete) {
+      progress.finish();
+      err << run_label(plan, outcome.number) << " failed: " << outcome.failure << '\n';
+    }
+  };
+  callbacks.progress = [&](std::int64_t done, std::int64_t failed) {
+    progress.update(done, failed);
+  };
+  callbacks.worker_died = [&](std::int64_t number, const std::string& death) {
+    progress.finish();
+    err << "zebsim: " << run_label(plan, number) << ": " << death << "; the run is retried\n";
+  };
+  const std::vector<RunOutcome> outcomes =
+      carry_out_plan(*workers, plan.size(), settings.stop, callbacks);
+  workers.reset();
+  progress.finish();
+
+  const std::vector<std::string> measures = measure_names(outcomes);
+  const PlanSummary summary = summarise(measures, netlist.limits, outcomes);
+  output::write_atomically(files.directory / "runs.csv", [&](std::ostream& csv) {
+    write_runs_csv(csv, plan, measures, outcomes);
+  });
+  output::write_atomically(files.directory / "summary.csv",
+                           [&](std::ostream& csv) { write_summary_csv(csv, summary); });
+  print_summary(out, summary);
+  out << "results in " << files.directory.string()
+      << "/: runs.csv summary.csv, and each run's files under its name\n";
+  return summary.failed_runs > 0 ? 3 : 0;
+}
+
+}  // namespace host::cli
