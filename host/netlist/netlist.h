@@ -16,6 +16,7 @@
 #include "host/catalog.h"
 #include "host/netlist/plan_lines.h"
 #include "host/netlist/source_text.h"
+#include "host/settings.h"
 
 namespace host::netlist {
 
@@ -84,9 +85,9 @@ struct Netlist {
   std::vector<UnitLine> units;  // in netlist order
   std::vector<StimulusLine> stimuli;
   std::vector<Analysis> analyses;
-  std::vector<std::int32_t> corners{0};    // one run per corner
-  std::vector<double> temperatures{27.0};  // one run per temperature
-  double tick = 1e-15;                     // seconds
+  std::vector<std::int32_t> corners{nominal_corner};  // one run per corner
+  std::vector<double> temperatures{27.0};              // one run per temperature
+  double tick = 1e-15;                                 // seconds
   std::int32_t mc_runs = 0;
   std::uint64_t mc_seed = 1;
   std::vector<StepLine> steps;      // the grid of parameter values, first line outermost
