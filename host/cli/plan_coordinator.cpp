@@ -29,11 +29,11 @@ std::vector<RunOutcome> carry_out_plan(Workers& workers, std::int64_t runs,
       ++reported;
     }
   };
-  // The next run for an idle worker: a retry first, on another worker than the one it died on
-  // while another is idle.
-  const auto hand_out = [&](int worker, bool others_idle) -> std::int64_t {
+  // The next run for an idle worker: a retry first, unless it died on this worker and
+  // another can take it.
+  const auto hand_out = [&](int worker) -> std::int64_t {
     for (auto at = retry.begin(); at != retry.end(); ++at) {
-      if (deaths[*at].first != worker || !others_idle) {
+      if (deaths[*at].first != worker || workers.count() == 1) {
         const std::int64_t number = *at;
         retry.erase(at);
         return number;
@@ -49,8 +49,7 @@ std::vector<RunOutcome> carry_out_plan(Workers& workers, std::int64_t runs,
     }
     for (int w = 0; w < workers.count(); ++w) {
       if (running[static_cast<std::size_t>(w)] != 0) continue;
-      const bool others_idle = workers.count() - under_way > 1;
-      const std::int64_t number = hand_out(w, others_idle);
+      const std::int64_t number = hand_out(w);
       if (number == 0) continue;
       workers.start(w, number);
       running[static_cast<std::size_t>(w)] = number;

@@ -1,0 +1,148 @@
+// Plans of runs through the zebsim binary: the same runs.csv and summary.csv whoever carries
+// out the runs (in process, local worker processes, MPI ranks), a failed run counted with its
+// message while the rest completes, and a worker killed mid-run whose run is retried.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/netlist/run_fixture.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;  // stdout and stderr together
+};
+
+Outcome shell(const std::string& command) {
+  FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+std::string zebsim_run(const std::filesystem::path& netlist, const std::filesystem::path& out,
+                       const std::string& options = "") {
+  return std::string(ZEB_ZEBSIM) + " run " + netlist.string() + " -o " + out.string() + " -q " +
+         options;
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The 20HS inverter of the examples, three corners of four draws each.
+constexpr const char* monte_carlo_inverter = R"(* Monte Carlo of an inverter
+VDD vdd 0 DC 20
+VIN in 0 DC 0 PULSE(0 20 2n 1n 1n 20n 40n)
+XMP out in vdd LEVEL_2-ZEB_PMOS20HS_W5UL1P8U KLIN=1m
+XMN out in 0 LEVEL_2-ZEB_NMOS20HS_W5UL1P8U KLIN=1m
+XCL out 0 LEVEL_0-ZEB_CAP_2P C=100f
+.corner 0 1 2
+.mc 4 3
+.tran 0.1n 30n
+)";
+
+class PlanRun : public test::RunTest {};
+
+TEST_F(PlanRun, SameSummaryWhoeverCarriesOutTheRuns) {
+  const auto netlist = write("mc.net", monte_carlo_inverter);
+  std::vector<std::pair<std::string, std::string>> ways = {
+      {"in process", zebsim_run(netlist, dir() / "in_process")},
+      {"-j 1", zebsim_run(netlist, dir() / "j1", "-j 1")},
+      {"-j 2", zebsim_run(netlist, dir() / "j2", "-j 2")}};
+#ifdef ZEB_MPI
+  // CI runs as root: Open MPI's consent for this mpirun alone.
+  ways.emplace_back("mpirun -n 3",
+                    "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun -n 3 "
+                    "--oversubscribe " +
+                        zebsim_run(netlist, dir() / "mpi", "--mpi"));
+#endif
+  for (const auto& [label, command] : ways) {
+    const Outcome outcome = shell(command);
+    ASSERT_EQ(outcome.status, 0) << label << ":\n" << outcome.out;
+  }
+  const std::string runs = contents(dir() / "in_process" / "runs.csv");
+  const std::string summary = contents(dir() / "in_process" / "summary.csv");
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 13) << runs;
+  for (const std::string way : {"j1", "j2", "mpi"}) {
+    if (!std::filesystem::exists(dir() / way)) continue;
+    EXPECT_EQ(contents(dir() / way / "runs.csv"), runs) << way;
+    EXPECT_EQ(contents(dir() / way / "summary.csv"), summary) << way;
+    EXPECT_EQ(contents(dir() / way / "tran.corner2.mc4.csv"),
+              contents(dir() / "in_process" / "tran.corner2.mc4.csv"))
+        << way;
+  }
+}
+
+// A NAND ring whose buffer loses its delay at corner 2: the event kernel finds no stable state
+// there; the other corners complete.
+constexpr const char* ring_failing_at_corner_2 = R"(* no stable state at corner 2
+.tick 1p
+.stim en timed 0 0 1n 1
+XN en b b a LEVEL_0-ZEB_DL_NAND3
+XB a b LEVEL_2-ZEB_DL_BUFX2 DELAY=1n DELAY_FACTORS=[1 1 0]
+.corner 0 1 2
+.tran 1n 20n
+)";
+
+TEST_F(PlanRun, AFailedRunIsCountedWithItsMessageAndTheRestCompletes) {
+  const auto netlist = write("ring.net", ring_failing_at_corner_2);
+  for (const std::string way : {"", "-j 2"}) {
+    const auto out = dir() / ("out" + std::to_string(way.size()));
+    const Outcome outcome = shell(zebsim_run(netlist, out, way));
+    EXPECT_EQ(outcome.status, 3) << outcome.out;
+    EXPECT_NE(outcome.out.find("run 3 (corner2) failed: tran.corner2: no stable state"),
+              std::string::npos)
+        << outcome.out;
+    const test::Csv runs = test::read_csv(out / "runs.csv");
+    ASSERT_EQ(runs.rows.size(), 3u);
+    const std::size_t status = runs.column("status");
+    const std::size_t message = runs.column("message");
+    EXPECT_EQ(runs.rows[0].at(status), "ok");
+    EXPECT_EQ(runs.rows[1].at(status), "ok");
+    EXPECT_EQ(runs.rows[2].at(status), "failed");
+    EXPECT_EQ(runs.rows[2].at(message).rfind("tran.corner2: no stable state at time 1000", 0), 0u)
+        << runs.rows[2][message];
+    EXPECT_TRUE(std::filesystem::exists(out / "tran.corner1.csv"));
+    EXPECT_TRUE(std::filesystem::exists(out / "tran.corner2.incomplete.csv"));
+    EXPECT_NE(contents(out / "summary.csv").find("measure,count,failures"), std::string::npos);
+  }
+}
+
+TEST_F(PlanRun, AWorkerKilledMidRunHasItsRunRetried) {
+  // Runs of about a second each; the first worker process is killed half a second in.
+  std::string text = monte_carlo_inverter;
+  text.replace(text.find(".mc 4 3\n.tran 0.1n 30n"), 22, ".mc 1\n.tran 0.1n 5u");
+  const auto netlist = write("long.net", text);
+  const std::string command = zebsim_run(netlist, dir() / "out", "-j 2") +
+                              " & z=$!; sleep 0.5; "
+                              "kill -9 $(cut -d\" \" -f1 /proc/$z/task/$z/children); wait $z";
+  const Outcome outcome = shell(command);
+  EXPECT_EQ(outcome.status, 0) << outcome.out;
+  EXPECT_NE(outcome.out.find("killed by signal 9 (Killed); the run is retried"), std::string::npos)
+      << outcome.out;
+  const test::Csv runs = test::read_csv(dir() / "out" / "runs.csv");
+  ASSERT_EQ(runs.rows.size(), 3u);
+  int retried = 0;
+  for (const auto& row : runs.rows) {
+    EXPECT_EQ(row.at(runs.column("status")), "ok");
+    // An empty message is the row's missing last cell.
+    const std::size_t message = runs.column("message");
+    retried += message < row.size() && row[message].rfind("retried: worker process", 0) == 0;
+  }
+  EXPECT_EQ(retried, 1);
+}
+
+}  // namespace
