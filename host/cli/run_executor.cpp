@@ -1,6 +1,7 @@
 #include "host/cli/run_executor.h"
 
 #include <chrono>
+#include <map>
 #include <sstream>
 
 #include "host/cli/analysis_report.h"
@@ -26,7 +27,17 @@ RunOutcome RunExecutor::carry_out(std::int64_t number) {
   outcome.number = number;
   current_ = &outcome;
   try {
-    runner_.carry_out(netlist_, plan_, run);
+    if (run.parameters.empty()) {
+      runner_.carry_out(netlist_, plan_, run);
+    } else {
+      // The netlist read again with the run's parameter values in place of their .param
+      // expressions, so that everything computed from them follows.
+      std::map<std::string, double> overrides;
+      for (std::size_t p = 0; p < run.parameters.size(); ++p) {
+        overrides[plan_.parameters()[p]] = run.parameters[p];
+      }
+      runner_.carry_out(netlist::parse_netlist(netlist_.file, overrides), plan_, run);
+    }
   } catch (const netlist::AnalysisFailed& error) {
     outcome.complete = false;
     outcome.failure = error.what();

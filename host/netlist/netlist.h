@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,9 @@ struct SaveItem {
 
 struct Netlist {
   std::filesystem::path file;
+  std::string title;                         // line 1
+  std::map<std::string, double> parameters;  // the top-level .param values, by name as written
+  std::vector<std::string> warnings;         // "FILE:LINE: ..." for stderr; the run goes on
   std::vector<SourceLine> sources;
   std::vector<UnitLine> units;  // in netlist order
   std::vector<StimulusLine> stimuli;
@@ -110,7 +114,10 @@ struct Netlist {
   bool has_logic_cells() const;
 };
 
-// Reads and checks a netlist; throws NetlistError "FILE:LINE: problem".
-Netlist parse_netlist(const std::filesystem::path& file);
+// Reads and checks a netlist, its top-level parameters given the values of `overrides` in
+// place of their .param expressions (naming one that no .param line defines is an error);
+// throws NetlistError "FILE:LINE: problem".
+Netlist parse_netlist(const std::filesystem::path& file,
+                      const std::map<std::string, double>& overrides = {});
 
 }  // namespace host::netlist

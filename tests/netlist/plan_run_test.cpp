@@ -121,6 +121,23 @@ TEST_F(PlanRun, AFailedRunIsCountedWithItsMessageAndTheRestCompletes) {
   }
 }
 
+TEST_F(PlanRun, EachStepReadsTheNetlistWithItsValue) {
+  const auto netlist =
+      write("divider.net",
+            "* divider\n.param r=1k top=1\nV1 in 0 {top}\nR1 in out {r}\n"
+            "R2 out 0 {1k}\n.step param r list 1k 3k\n.step param top 1 2 1\n.op\n");
+  const test::RunOutcome outcome = run(netlist);
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const test::Csv runs = test::read_csv(output() / "runs.csv");
+  EXPECT_EQ(runs.header, (std::vector<std::string>{"run", "name", "r", "top", "temperature",
+                                                   "corner", "seed", "status", "message"}));
+  const std::pair<const char*, double> divided[] = {
+      {"op.step1.csv", 0.5}, {"op.step2.csv", 1.0}, {"op.step3.csv", 0.25}, {"op.step4.csv", 0.5}};
+  for (const auto& [file, vout] : divided) {
+    EXPECT_NEAR(test::read_csv(output() / file).values("v(out) [V]").at(0), vout, 1e-9) << file;
+  }
+}
+
 TEST_F(PlanRun, AWorkerKilledMidRunHasItsRunRetried) {
   // Runs of about a second each; the first worker process is killed half a second in.
   std::string text = monte_carlo_inverter;

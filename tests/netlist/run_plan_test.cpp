@@ -52,7 +52,7 @@ class RunPlanTest : public test::RunTest, public ::testing::WithParamInterface<P
 TEST_P(RunPlanTest, RunsInOrderWithTheirSettingsAndNames) {
   const PlanCase& plan_case = GetParam();
   const host::netlist::Netlist netlist = host::netlist::parse_netlist(
-      write("plan.net", std::string("V1 a 0 1\nR1 a 0 1k\n") + plan_case.lines));
+      write("plan.net", std::string("* plan\nV1 a 0 1\nR1 a 0 1k\n") + plan_case.lines));
   const host::netlist::RunPlan plan = host::netlist::plan_runs(netlist);
   std::vector<std::string> results;
   for (std::int64_t number = 1; number <= plan.size(); ++number) {
