@@ -7,6 +7,7 @@
 #include "host/cli/in_process_workers.h"
 #include "host/cli/local_workers.h"
 #include "host/cli/plan_coordinator.h"
+#include "host/cli/plan_plots.h"
 #include "host/cli/plan_summary.h"
 #include "host/cli/progress.h"
 #include "host/cli/run_executor.h"
@@ -27,7 +28,10 @@ int run_plan(const netlist::Netlist& netlist, const netlist::RunPlan& plan,
              const output::OutputOptions& files, const netlist::RunSettings& settings,
              const RunOptions& options, std::ostream& out, std::ostream& err) {
   output::ResultFiles directory(files);  // made before any worker writes into it
-  RunExecutor executor(netlist, plan, files, settings);
+  // The runs' own pictures give way to the plan's: its histograms and overlaid waveforms.
+  output::OutputOptions run_files = files;
+  run_files.plot = false;
+  RunExecutor executor(netlist, plan, run_files, settings);
   if (options.serve) return options.serve(executor);
   std::unique_ptr<Workers> workers;
   if (options.workers) {
@@ -71,8 +75,14 @@ int run_plan(const netlist::Netlist& netlist, const netlist::RunPlan& plan,
   output::write_atomically(files.directory / "summary.csv",
                            [&](std::ostream& csv) { write_summary_csv(csv, summary); });
   print_summary(out, summary);
-  out << "results in " << files.directory.string()
-      << "/: runs.csv summary.csv, and each run's files under its name\n";
+  std::string pictures;
+  if (files.plot) {
+    for (const auto& file : plot_plan(files.directory, plan, summary, outcomes)) {
+      pictures += " " + file.filename().string();
+    }
+  }
+  out << "results in " << files.directory.string() << "/: runs.csv summary.csv" << pictures
+      << ", and each run's files under its name\n";
   return summary.failed_runs > 0 ? 3 : 0;
 }
 
