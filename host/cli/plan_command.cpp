@@ -67,7 +67,7 @@ int run_plan(const netlist::Netlist& netlist, const netlist::RunPlan& plan,
   workers.reset();
   progress.finish();
 
-  const std::vector<std::string> measures = measure_names(outcomes);
+  const std::vector<std::string> measures = measure_names(netlist.measures, outcomes);
   const PlanSummary summary = summarise(measures, netlist.limits, outcomes);
   output::write_atomically(files.directory / "runs.csv", [&](std::ostream& csv) {
     write_runs_csv(csv, plan, measures, outcomes);

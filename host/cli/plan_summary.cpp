@@ -44,14 +44,24 @@ std::string message(const RunOutcome& outcome, const std::vector<std::string>& m
   return text;
 }
 
+// The measurement a limit names, as its .meas line spells it.
+std::string limit_name(const netlist::LimitLine& limit, const std::vector<std::string>& measures) {
+  for (const std::string& name : measures) {
+    if (netlist::lower(name) == netlist::lower(limit.measure)) return name;
+  }
+  return limit.measure;
+}
+
 Yield yield_of(std::int64_t passes, std::int64_t total) {
   return {passes, total, wilson_interval(passes, total)};
 }
 
 }  // namespace
 
-std::vector<std::string> measure_names(const std::vector<RunOutcome>& outcomes) {
+std::vector<std::string> measure_names(const std::vector<netlist::MeasureLine>& lines,
+                                       const std::vector<RunOutcome>& outcomes) {
   std::vector<std::string> names;
+  for (const netlist::MeasureLine& line : lines) names.push_back(line.name);
   for (const RunOutcome& outcome : outcomes) {
     for (const MeasuredValue& measured : outcome.measurements) {
       if (std::find(names.begin(), names.end(), measured.name) == names.end()) {
@@ -78,7 +88,7 @@ PlanSummary summarise(const std::vector<std::string>& measures,
     row.statistics = describe_values(values);
     row.failures = summary.runs - static_cast<std::int64_t>(values.size());
     for (const netlist::LimitLine& limit : limits) {
-      if (limit.measure == name) row.limit = &limit;
+      if (netlist::lower(limit.measure) == netlist::lower(name)) row.limit = &limit;
     }
     if (row.limit != nullptr) {
       std::int64_t passes = 0;
@@ -92,7 +102,7 @@ PlanSummary summarise(const std::vector<std::string>& measures,
     for (const RunOutcome& outcome : outcomes) {
       bool within = true;
       for (const netlist::LimitLine& limit : limits) {
-        const std::optional<double> value = value_of(outcome, limit.measure);
+        const std::optional<double> value = value_of(outcome, limit_name(limit, measures));
         within = within && value && limit.passes(*value);
       }
       passes += within ? 1 : 0;

@@ -13,6 +13,7 @@
 
 #include "host/cli/run_outcome.h"
 #include "host/cli/statistics.h"
+#include "host/netlist/measure.h"
 #include "host/netlist/plan_lines.h"
 #include "host/netlist/run_plan.h"
 
@@ -39,8 +40,10 @@ struct PlanSummary {
   std::optional<Yield> all_limits;  // runs within every limit, when there are limits
 };
 
-// The measurements of the outcomes, by name, in the order they first appear.
-std::vector<std::string> measure_names(const std::vector<RunOutcome>& outcomes);
+// The measurements of the netlist's .meas lines, then any other the outcomes hold (those of a
+// second analysis of a kind), in the order they first appear.
+std::vector<std::string> measure_names(const std::vector<netlist::MeasureLine>& lines,
+                                       const std::vector<RunOutcome>& outcomes);
 
 PlanSummary summarise(const std::vector<std::string>& measures,
                       const std::vector<netlist::LimitLine>& limits,

@@ -1,5 +1,6 @@
 #include "host/cli/run_executor.h"
 
+#include <cctype>
 #include <chrono>
 #include <map>
 #include <sstream>
@@ -18,6 +19,13 @@ RunExecutor::RunExecutor(const netlist::Netlist& netlist, const netlist::RunPlan
         std::ostringstream line;
         print_analysis(line, table);
         current_->report += line.str();
+        // A second analysis of a kind measures again: its results carry its name.
+        const std::string analysis = table.name.substr(0, table.name.find('.'));
+        const bool first_of_its_kind = std::isalpha(static_cast<unsigned char>(analysis.back()));
+        for (MeasuredValue measured : table.measured) {
+          if (!first_of_its_kind) measured.name += "." + analysis;
+          current_->measurements.push_back(std::move(measured));
+        }
       }) {}
 
 RunOutcome RunExecutor::carry_out(std::int64_t number) {

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "host/netlist/results.h"
+
 namespace host::cli {
 
-struct MeasuredValue {
-  std::string name;
-  std::optional<double> value;  // empty: the measurement could not be taken
-  std::string failure;          // why not
-};
+// A .meas result: its value, or why it could not be taken.
+using MeasuredValue = netlist::Measured;
 
 struct RunOutcome {
   std::int64_t number = 0;

@@ -329,6 +329,17 @@ void save(Line& line) {
   }
 }
 
+void meas(Line& line) {
+  MeasureLine measure = read_measure(line.rest, line.where);
+  for (const MeasureLine& earlier : line.netlist.measures) {
+    if (lower(earlier.name) == lower(measure.name)) {
+      throw NetlistError(line.where, ".meas: '" + measure.name + "' is measured twice (first at " +
+                                         describe(earlier.where) + ")");
+    }
+  }
+  line.netlist.measures.push_back(std::move(measure));
+}
+
 char logic_value(const Token& token) {
   const std::string& text = token.text;
   static constexpr std::string_view values = "UX01ZWLH-";
@@ -414,6 +425,8 @@ constexpr ControlLine control_lines[] = {
     {".stim",    any_number, {},                                               own,      stim},
     {".step",    any_number, {},                                               own,      step},
     {".limit",   any_number, {},                                               own,      limit},
+    {".meas",    any_number, {},                                               own,      meas},
+    {".measure", any_number, {},                                               own,      meas},
 };
 // clang-format on
 

@@ -15,6 +15,7 @@
 #include "host/analog/options.h"
 #include "host/analog/waveform.h"
 #include "host/catalog.h"
+#include "host/netlist/measure.h"
 #include "host/netlist/plan_lines.h"
 #include "host/netlist/source_text.h"
 #include "host/settings.h"
@@ -90,8 +91,8 @@ struct Netlist {
   std::vector<StimulusLine> stimuli;
   std::vector<Analysis> analyses;
   std::vector<std::int32_t> corners{nominal_corner};  // one run per corner
-  std::vector<double> temperatures{27.0};              // one run per temperature
-  double tick = 1e-15;                                 // seconds
+  std::vector<double> temperatures{27.0};             // one run per temperature
+  double tick = 1e-15;                                // seconds
   std::int32_t mc_runs = 0;
   std::uint64_t mc_seed = 1;
   std::vector<StepLine> steps;      // the grid of parameter values, first line outermost
@@ -109,6 +110,7 @@ struct Netlist {
   std::vector<SaveItem> saves;                  // empty: everything
   std::vector<NodeSetting> nodesets;            // starting guesses of every DC solution
   std::vector<NodeSetting> initial_conditions;  // node voltages at a transient's start
+  std::vector<MeasureLine> measures;            // .meas, in netlist order
 
   bool has_analog_units() const;
   bool has_logic_cells() const;

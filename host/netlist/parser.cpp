@@ -11,6 +11,7 @@
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
 #include "host/netlist/deck.h"
+#include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/number.h"
 #include "host/netlist/spellings.h"
@@ -215,17 +216,11 @@ class Parser {
     cursor.expect("=", "after generic " + name.text);
     const GenericInfo* generic = unit.entry->generic(name.text);
     if (generic == nullptr) {
-      std::string known;
       std::vector<std::string> names;
-      for (const GenericInfo& g : unit.entry->generics) {
-        known += (known.empty() ? "" : " ") + std::string(g.name);
-        names.emplace_back(g.name);
-      }
-      throw NetlistError(name.where,
-                         unit.name + ": " + std::string(unit.entry->name) + " has no generic '" +
-                             name.text + "'" +
-                             (known.empty() ? " (it has none)" : " (it has " + known + ")") +
-                             did_you_mean(name.text, names));
+      for (const GenericInfo& g : unit.entry->generics) names.emplace_back(g.name);
+      throw NetlistError(name.where, unit.name + ": " + std::string(unit.entry->name) +
+                                         " has no generic '" + name.text + "'" +
+                                         known_names(name.text, names));
     }
     GenericSetting setting{name.where, generic, {}};
     const std::string what = unit.name + " " + name.text;
@@ -430,6 +425,7 @@ class Parser {
                                did_you_mean(item.name, {signals_.begin(), signals_.end()}));
       }
     }
+    for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
     if (controls_.save_all()) netlist_.saves.clear();
     check_plan();
   }
@@ -455,9 +451,40 @@ class Parser {
         netlist_.parameters.begin(), netlist_.parameters.end(),
         [&](const auto& parameter) { return lower(parameter.first) == lower(name); });
   }
-  bool defines_measurement(const std::string&) const { return false; }
+  bool defines_measurement(const std::string& name) const {
+    return std::any_of(netlist_.measures.begin(), netlist_.measures.end(),
+                       [&](const MeasureLine& line) { return lower(line.name) == lower(name); });
+  }
 
   std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
+  // A measurement of an analysis the netlist runs, on its nodes and voltage sources.
+  void check_measure(const MeasureLine& measure) const {
+    const bool runs =
+        std::any_of(netlist_.analyses.begin(), netlist_.analyses.end(),
+                    [&](const Analysis& analysis) { return measures(measure, analysis.kind); });
+    const std::string what = ".meas " + measure.name;
+    if (!runs) {
+      throw NetlistError(measure.where, what + ": the netlist has no ." +
+                                            std::string(analysis_name(measure.analysis)) +
+                                            " analysis to measure");
+    }
+    each_signal(measure, [&](const MeasureSignal& signal) {
+      if (signal.kind == MeasureSignal::Kind::current) {
+        const SourceLine* source = find_source(signal.plus);
+        if (source == nullptr || source->kind != analog::SourceKind::voltage) {
+          throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
+                                               "' for " + signal.text);
+        }
+        return;
+      }
+      for (const std::string& node : {signal.plus, signal.minus}) {
+        if (node != "0" && nodes_.count(node) == 0) {
+          throw NetlistError(signal.where,
+                             what + ": undefined node '" + node + "' in " + signal.text);
+        }
+      }
+    });
+  }
 
   Location first_use(const std::string& signal) const {
     for (const UnitLine& unit : netlist_.units) {

@@ -42,48 +42,43 @@ std::string contents(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The 20HS inverter of the examples, three corners of four draws each.
-constexpr const char* monte_carlo_inverter = R"(* Monte Carlo of an inverter
-VDD vdd 0 DC 20
-VIN in 0 DC 0 PULSE(0 20 2n 1n 1n 20n 40n)
-XMP out in vdd LEVEL_2-ZEB_PMOS20HS_W5UL1P8U KLIN=1m
-XMN out in 0 LEVEL_2-ZEB_NMOS20HS_W5UL1P8U KLIN=1m
-XCL out 0 LEVEL_0-ZEB_CAP_2P C=100f
-.corner 0 1 2
-.mc 4 3
-.tran 0.1n 30n
-)";
-
 class PlanRun : public test::RunTest {};
 
-TEST_F(PlanRun, SameSummaryWhoeverCarriesOutTheRuns) {
-  const auto netlist = write("mc.net", monte_carlo_inverter);
+// The example of the manual: the 20HS inverter at three corners of 200 draws each.
+TEST_F(PlanRun, TheExamplesSummaryIsTheSameWhoeverCarriesOutTheRuns) {
+  const std::filesystem::path netlist =
+      std::filesystem::path(ZEB_EXAMPLES_DIR) / "inverter_yield.net";
   std::vector<std::pair<std::string, std::string>> ways = {
-      {"in process", zebsim_run(netlist, dir() / "in_process")},
-      {"-j 1", zebsim_run(netlist, dir() / "j1", "-j 1")},
-      {"-j 2", zebsim_run(netlist, dir() / "j2", "-j 2")}};
+      {"j1", zebsim_run(netlist, dir() / "j1", "--format csv -j 1")},
+      {"j2", zebsim_run(netlist, dir() / "j2", "--format csv -j 2")}};
 #ifdef ZEB_MPI
   // CI runs as root: Open MPI's consent for this mpirun alone.
-  ways.emplace_back("mpirun -n 3",
+  ways.emplace_back("mpi",
                     "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun -n 3 "
                     "--oversubscribe " +
-                        zebsim_run(netlist, dir() / "mpi", "--mpi"));
+                        zebsim_run(netlist, dir() / "mpi", "--format csv --mpi"));
 #endif
   for (const auto& [label, command] : ways) {
     const Outcome outcome = shell(command);
     ASSERT_EQ(outcome.status, 0) << label << ":\n" << outcome.out;
   }
-  const std::string runs = contents(dir() / "in_process" / "runs.csv");
-  const std::string summary = contents(dir() / "in_process" / "summary.csv");
-  EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 13) << runs;
-  for (const std::string way : {"j1", "j2", "mpi"}) {
-    if (!std::filesystem::exists(dir() / way)) continue;
-    EXPECT_EQ(contents(dir() / way / "runs.csv"), runs) << way;
-    EXPECT_EQ(contents(dir() / way / "summary.csv"), summary) << way;
-    EXPECT_EQ(contents(dir() / way / "tran.corner2.mc4.csv"),
-              contents(dir() / "in_process" / "tran.corner2.mc4.csv"))
-        << way;
+  const std::string runs = contents(dir() / "j1" / "runs.csv");
+  const std::string summary = contents(dir() / "j1" / "summary.csv");
+  for (const auto& [label, command] : ways) {
+    EXPECT_EQ(contents(dir() / label / "runs.csv"), runs) << label;
+    EXPECT_EQ(contents(dir() / label / "summary.csv"), summary) << label;
   }
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), '\n'), 601);
+  // The matched pair switches at half the supply at every corner; the slow corner misses the
+  // delay's limit.
+  const test::Csv table = test::read_csv(dir() / "j1" / "summary.csv");
+  ASSERT_EQ(table.rows.size(), 3u);
+  EXPECT_EQ(table.rows[0].at(0), "vth");
+  EXPECT_NEAR(std::stod(table.rows[0].at(table.column("mean"))), 10.0, 1e-6);
+  EXPECT_EQ(table.rows[1].at(0), "tpd");
+  EXPECT_EQ(table.rows[1].at(table.column("pass")), "400");
+  EXPECT_EQ(table.rows[2].at(0), "all limits");
+  EXPECT_EQ(table.rows[2].at(table.column("pass")), "400");
 }
 
 // A NAND ring whose buffer loses its delay at corner 2: the event kernel finds no stable state
@@ -137,6 +132,18 @@ TEST_F(PlanRun, EachStepReadsTheNetlistWithItsValue) {
     EXPECT_NEAR(test::read_csv(output() / file).values("v(out) [V]").at(0), vout, 1e-9) << file;
   }
 }
+
+// The 20HS inverter of the examples, three corners of four draws each.
+constexpr const char* monte_carlo_inverter = R"(* Monte Carlo of an inverter
+VDD vdd 0 DC 20
+VIN in 0 DC 0 PULSE(0 20 2n 1n 1n 20n 40n)
+XMP out in vdd LEVEL_2-ZEB_PMOS20HS_W5UL1P8U KLIN=1m
+XMN out in 0 LEVEL_2-ZEB_NMOS20HS_W5UL1P8U KLIN=1m
+XCL out 0 LEVEL_0-ZEB_CAP_2P C=100f
+.corner 0 1 2
+.mc 4 3
+.tran 0.1n 30n
+)";
 
 TEST_F(PlanRun, AWorkerKilledMidRunHasItsRunRetried) {
   // Runs of about a second each; the first worker process is killed half a second in.
