@@ -55,8 +55,8 @@ bool write_message(int fd, const std::string& bytes) {
 bool read_message(int fd, std::string& bytes) {
   std::uint64_t size = 0;
   if (!read_all(fd, reinterpret_cast<char*>(&size), sizeof size)) return false;
-  if (size > (std::uint64_t{1} << 32)) return false;
-  bytes.resize(size);
+  if (size > (std::uint64_t{1} << 31)) return false;
+  bytes.resize(static_cast<std::size_t>(size));
   return read_all(fd, bytes.data(), bytes.size());
 }
 

@@ -46,10 +46,10 @@ int run_plan(const netlist::Netlist& netlist, const netlist::RunPlan& plan,
 
   PlanProgress progress(options.progress && ::isatty(STDERR_FILENO) != 0, plan.size());
   PlanCallbacks callbacks;
+  std::vector<RunOutcome> so_far;  // in run order, kept should the plan be interrupted
   callbacks.in_order = [&](const RunOutcome& outcome) {
-    if (options.verbose || outcome.complete) {
-      if (options.verbose) out << run_label(plan, outcome.number) << ":\n" << outcome.report;
-    }
+    so_far.push_back(outcome);
+    if (options.verbose) out << run_label(plan, outcome.number) << ":\n" << outcome.report;
     if (!outcome.complete) {
       progress.finish();
       err << run_label(plan, outcome.number) << " failed: " << outcome.failure << '\n';
@@ -62,8 +62,20 @@ int run_plan(const netlist::Netlist& netlist, const netlist::RunPlan& plan,
     progress.finish();
     err << "zebsim: " << run_label(plan, number) << ": " << death << "; the run is retried\n";
   };
-  const std::vector<RunOutcome> outcomes =
-      carry_out_plan(*workers, plan.size(), settings.stop, callbacks);
+  std::vector<RunOutcome> outcomes;
+  try {
+    outcomes = carry_out_plan(*workers, plan.size(), settings.stop, callbacks);
+  } catch (const netlist::Interrupted&) {
+    // The runs that completed, up to the first that did not, stay in runs.incomplete.csv.
+    workers.reset();
+    progress.finish();
+    output::write_atomically(files.directory / "runs.incomplete.csv", [&](std::ostream& csv) {
+      write_runs_csv(csv, plan, measure_names(netlist.measures, so_far), so_far);
+    });
+    err << "zebsim: interrupted after " << so_far.size() << " of " << plan.size()
+        << " runs; they are in " << (files.directory / "runs.incomplete.csv").string() << '\n';
+    throw;
+  }
   workers.reset();
   progress.finish();
 

@@ -39,8 +39,9 @@ class Reader {
   std::string text() {
     const auto size = get<std::uint64_t>();
     need(size);
-    std::string value = in_.substr(at_, size);
-    at_ += size;
+    const auto length = static_cast<std::size_t>(size);
+    std::string value = in_.substr(at_, length);
+    at_ += length;
     return value;
   }
   void end() const {
