@@ -515,6 +515,33 @@ class Parser {
     }
     for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
     if (controls_.save_all()) netlist_.saves.clear();
+    check_plan();
+  }
+
+  // Each stepped parameter defined by .param, each limit on a measurement of a .meas line.
+  void check_plan() const {
+    for (const StepLine& step : netlist_.steps) {
+      if (!defines_parameter(step.parameter)) {
+        throw NetlistError(step.where, ".step: undefined parameter '" + step.parameter +
+                                           "' (a .param line defines it)");
+      }
+    }
+    for (const LimitLine& limit : netlist_.limits) {
+      if (!defines_measurement(limit.measure)) {
+        throw NetlistError(limit.where, ".limit: unknown measurement '" + limit.measure +
+                                            "' (a .meas line defines it)");
+      }
+    }
+  }
+
+  bool defines_parameter(const std::string& name) const {
+    return std::any_of(
+        netlist_.parameters.begin(), netlist_.parameters.end(),
+        [&](const auto& parameter) { return lower(parameter.first) == lower(name); });
+  }
+  bool defines_measurement(const std::string& name) const {
+    return std::any_of(netlist_.measures.begin(), netlist_.measures.end(),
+                       [&](const MeasureLine& line) { return lower(line.name) == lower(name); });
   }
 
   const UnitLine* find_unit(const std::string& name) const {
