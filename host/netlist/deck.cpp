@@ -244,8 +244,10 @@ class Expander {
   }
 
   // The lines an instance of the subcircuit expands to, at most max_statements + 1; a
-  // subcircuit that instantiates itself counts 0 there, and instantiate() reports it.
-  std::size_t expanded_size(const Subcircuit& subcircuit) {
+  // subcircuit that instantiates itself, or lies deeper than max_depth, counts 0 there, and
+  // instantiate() reports it.
+  std::size_t expanded_size(const Subcircuit& subcircuit, std::size_t depth = 0) {
+    if (depth > max_depth) return 0;
     const auto [known, added] = sizes_.emplace(&subcircuit, 0);
     if (!added) return known->second;
     std::size_t size = 0;
@@ -254,7 +256,7 @@ class Expander {
       const auto inner =
           at > 1 ? subcircuits_.find(lower(line.tokens[at].text)) : subcircuits_.end();
       if (inner != subcircuits_.end()) {
-        size += expanded_size(*inner->second);
+        size += expanded_size(*inner->second, depth + 1);
       } else if (line.kind() != '.') {
         ++size;
       }
