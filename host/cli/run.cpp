@@ -126,6 +126,20 @@ std::string traced_instance(const netlist::Netlist& netlist, const std::string& 
                            netlist.file.string() + netlist::did_you_mean(name, names));
 }
 
+// One line per measurement, as SPICE prints them: "rise = 2.197225e-03", or why it failed.
+void print_measurements(std::ostream& out, const netlist::ResultTable& table) {
+  for (const netlist::Measured& measured : table.measured) {
+    out << measured.name << " = ";
+    if (measured.value) {
+      char value[32];
+      std::snprintf(value, sizeof value, "%.6e", *measured.value);
+      out << value << '\n';
+    } else {
+      out << "failed: " << measured.failure << '\n';
+    }
+  }
+}
+
 }  // namespace
 
 std::filesystem::path default_output_dir(const std::filesystem::path& netlist) {
@@ -175,6 +189,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
         print_operating_point(out, table);
       }
       print_analysis(out, table);
+      print_measurements(out, table);
       files.write(table);
       if (!table.complete) {
         for (std::size_t f = written; f < files.written().size(); ++f) {

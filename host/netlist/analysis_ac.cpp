@@ -21,6 +21,7 @@ void run_ac(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
   add_complex_columns(table, probes);
   const auto add_point = [&](double f, std::span<const std::complex<double>> x) {
     add_row(table, table.complex, probes, f, x);
+    if (inputs.measurements != nullptr) inputs.measurements->add(f, x);
     inputs.progress(static_cast<double>(table.points()) / static_cast<double>(count));
   };
   design.circuit().system().observe({nullptr, add_point});

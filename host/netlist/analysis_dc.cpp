@@ -43,6 +43,7 @@ void run_dc(const Analysis& analysis, const AnalysisInputs& inputs, ResultTable&
     // last one holds.
     if (table.points() > 0 && table.scale_values.back() == value) drop_last_row(table);
     add_row(table, table.real, probes, value, x);
+    if (inputs.measurements != nullptr) inputs.measurements->add(value, x);
     inputs.progress(static_cast<double>(table.points()) / static_cast<double>(values.size()));
   };
   design.circuit().system().observe({add_point, nullptr});

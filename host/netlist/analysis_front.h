@@ -19,6 +19,7 @@
 #include "host/analog/options.h"
 #include "host/analog/transient.h"
 #include "host/netlist/design_builder.h"
+#include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/results.h"
 
@@ -47,6 +48,7 @@ struct AnalysisInputs {
   const SolverLog& log;
   const std::vector<NodeSetting>& nodesets;            // of every DC solution
   const std::vector<NodeSetting>& initial_conditions;  // of a transient's start
+  Measurements* measurements = nullptr;                // told of every point, where given
 };
 
 // Runs the analysis with the front for it and the design's engines, filling the table's title,

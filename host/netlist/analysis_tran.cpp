@@ -16,7 +16,10 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs, Re
   add_real_columns(table, probes);
   // Nothing is written before the start time.
   const auto add_point = [&](double t, std::span<const double> x) {
-    if (t >= analysis.start) add_row(table, table.real, probes, t, x);
+    if (t >= analysis.start) {
+      add_row(table, table.real, probes, t, x);
+      if (inputs.measurements != nullptr) inputs.measurements->add(t, x);
+    }
     inputs.progress(t / analysis.stop);
   };
   circuit.system().observe({add_point, nullptr});

@@ -303,6 +303,17 @@ void save(Line& line) {
   }
 }
 
+void meas(Line& line) {
+  MeasureLine measure = read_measure(line.rest, line.where);
+  for (const MeasureLine& earlier : line.netlist.measures) {
+    if (lower(earlier.name) == lower(measure.name)) {
+      throw NetlistError(line.where, ".meas: '" + measure.name + "' is measured twice (first at " +
+                                         describe(earlier.where) + ")");
+    }
+  }
+  line.netlist.measures.push_back(std::move(measure));
+}
+
 char logic_value(const Token& token) {
   const std::string& text = token.text;
   static constexpr std::string_view values = "UX01ZWLH-";
@@ -386,6 +397,8 @@ constexpr ControlLine control_lines[] = {
     {".nodeset", any_number, {},                                               own,      nodeset},
     {".ic",      any_number, {},                                               own,      ic},
     {".stim",    any_number, {},                                               own,      stim},
+    {".meas",    any_number, {},                                               own,      meas},
+    {".measure", any_number, {},                                               own,      meas},
 };
 // clang-format on
 

@@ -15,6 +15,7 @@
 #include "host/analog/options.h"
 #include "host/analog/waveform.h"
 #include "host/catalog.h"
+#include "host/netlist/measure.h"
 #include "host/netlist/source_text.h"
 #include "host/settings.h"
 
@@ -103,6 +104,7 @@ struct Netlist {
   std::vector<SaveItem> saves;                  // empty: everything
   std::vector<NodeSetting> nodesets;            // starting guesses of every DC solution
   std::vector<NodeSetting> initial_conditions;  // node voltages at a transient's start
+  std::vector<MeasureLine> measures;            // .meas, in netlist order
 
   bool has_analog_units() const;
   bool has_logic_cells() const;

@@ -11,6 +11,7 @@
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
 #include "host/netlist/deck.h"
+#include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/number.h"
 #include "host/netlist/spellings.h"
@@ -424,10 +425,39 @@ class Parser {
                                did_you_mean(item.name, {signals_.begin(), signals_.end()}));
       }
     }
+    for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
     if (controls_.save_all()) netlist_.saves.clear();
   }
 
   std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
+  // A measurement of an analysis the netlist runs, on its nodes and voltage sources.
+  void check_measure(const MeasureLine& measure) const {
+    const bool runs =
+        std::any_of(netlist_.analyses.begin(), netlist_.analyses.end(),
+                    [&](const Analysis& analysis) { return measures(measure, analysis.kind); });
+    const std::string what = ".meas " + measure.name;
+    if (!runs) {
+      throw NetlistError(measure.where, what + ": the netlist has no ." +
+                                            std::string(analysis_name(measure.analysis)) +
+                                            " analysis to measure");
+    }
+    each_signal(measure, [&](const MeasureSignal& signal) {
+      if (signal.kind == MeasureSignal::Kind::current) {
+        const SourceLine* source = find_source(signal.plus);
+        if (source == nullptr || source->kind != analog::SourceKind::voltage) {
+          throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
+                                               "' for " + signal.text);
+        }
+        return;
+      }
+      for (const std::string& node : {signal.plus, signal.minus}) {
+        if (node != "0" && nodes_.count(node) == 0) {
+          throw NetlistError(signal.where,
+                             what + ": undefined node '" + node + "' in " + signal.text);
+        }
+      }
+    });
+  }
 
   Location first_use(const std::string& signal) const {
     for (const UnitLine& unit : netlist_.units) {

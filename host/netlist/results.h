@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace host::netlist {
 struct Column {
   std::string name;  // "v(out)", "i(V1)", "d(q)", "time"
   std::string unit;  // "V", "A", "s", "Hz"; empty for a digital signal
+};
+
+// The result of one .meas of an analysis: its value, or why it could not be taken.
+struct Measured {
+  std::string name;
+  std::optional<double> value;
+  std::string failure;  // without a value: "no 2nd rising crossing of v(out) = 0.5 (1 found)"
 };
 
 struct ResultTable {
@@ -34,6 +42,8 @@ struct ResultTable {
   std::int64_t events = -1;  // events of the event kernel, where it ran
   // How an operating point was found: "gmin stepping, 37 steps, 212 Newton iterations".
   std::string solved_by;
+  // The .meas results of the analysis, in netlist order.
+  std::vector<Measured> measured;
 
   std::size_t points() const { return scale_values.size(); }
   bool is_complex() const { return !complex.empty(); }

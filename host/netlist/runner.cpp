@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 #include "host/loader.h"
 #include "host/netlist/analysis_front.h"
 #include "host/netlist/design_builder.h"
+#include "host/netlist/measurements.h"
 #include "host/simulation.h"
 #include "host/trace.h"
 
@@ -83,6 +85,10 @@ class Runner {
       check_stop();
       if (settings_.progress) settings_.progress(name, fraction);
     };
+    std::optional<Measurements> measurements;
+    if (design.analog()) {
+      measurements.emplace(netlist_.measures, analysis.kind, design.circuit().system());
+    }
     const auto started = Clock::now();
     std::string failure;
     try {
@@ -91,7 +97,7 @@ class Runner {
       };
       run_analysis(analysis,
                    {design, netlist_.saves, options_, progress, log, netlist_.nodesets,
-                    netlist_.initial_conditions},
+                    netlist_.initial_conditions, measurements ? &*measurements : nullptr},
                    table);
     } catch (const Interrupted&) {
       throw;
@@ -99,6 +105,7 @@ class Runner {
       failure = error.what();
     }
     table.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    if (measurements) table.measured = measurements->results();
     if (!failure.empty()) {
       table.complete = false;
       table.failure = failure;

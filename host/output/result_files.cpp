@@ -79,6 +79,14 @@ void write_csv(std::ostream& out, const ResultTable& table) {
   }
 }
 
+void write_measurements(std::ostream& out, const ResultTable& table) {
+  out << "measure,value\n";
+  for (const netlist::Measured& measured : table.measured) {
+    out << quoted_csv(measured.name) << ','
+        << (measured.value ? format_double(*measured.value) : std::string("failed")) << '\n';
+  }
+}
+
 void write_raw(std::ostream& out, const ResultTable& table, const std::string& title) {
   std::vector<Column> variables;
   if (!table.scale.name.empty()) variables.push_back(table.scale);
@@ -149,6 +157,9 @@ void ResultFiles::write(const ResultTable& table) {
   }
   if (options_.formats.count(Format::vcd) != 0 && table.write_vcd && !table.digital.empty()) {
     put(table, ".vcd", table.write_vcd);
+  }
+  if (!table.measured.empty()) {
+    put(table, ".meas.csv", [&](std::ostream& out) { write_measurements(out, table); });
   }
   if (options_.plot && table.points() > 1) {
     put(table, ".png", [&](std::ostream& out) { plot_png(out, table); });

@@ -1,7 +1,7 @@
 // Writes the results of each analysis into the output directory: CSV, ngspice raw (ASCII),
-// VCD of the digital signals, and a PNG plot through gnuplot. A complete analysis goes to
-// NAME.EXT, one that stopped early to NAME.incomplete.EXT; each file is written atomically
-// and the file of the other kind left by an earlier run is removed.
+// VCD of the digital signals, a PNG plot through gnuplot, and its measurements as NAME.meas.csv. A
+// complete analysis goes to NAME.EXT, one that stopped early to NAME.incomplete.EXT; each file is
+// written atomically and the file of the other kind left by an earlier run is removed.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +25,8 @@ struct OutputOptions {
 };
 
 void write_csv(std::ostream& out, const netlist::ResultTable& table);
+// "measure,value", then a row per measurement: its value, or "failed".
+void write_measurements(std::ostream& out, const netlist::ResultTable& table);
 void write_raw(std::ostream& out, const netlist::ResultTable& table, const std::string& title);
 
 class ResultFiles {

@@ -54,6 +54,8 @@ TEST_F(ExampleTest, RcLowPassCornerFrequencyAndTimeConstant) {
   const double t63 =
       crossing(tran.values("time [s]"), tran.values("v(out) [V]"), 1.0 - std::exp(-1.0));
   EXPECT_NEAR(t63 - 0.5e-3, rc, 0.01 * rc);  // the step starts at 0.5 ms
+  EXPECT_NEAR(csv("tran.meas.csv").values("value")[0], std::log(9.0) * rc, 1e-3 * rc);
+  EXPECT_NEAR(csv("ac.meas.csv").values("value")[0], 1.0 / (2.0 * std::numbers::pi * rc), 0.5);
   for (const char* file : {"tran.png", "ac.png"}) {
     std::ifstream in(output() / file, std::ios::binary);
     char signature[4] = {};
