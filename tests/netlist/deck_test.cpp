@@ -52,7 +52,7 @@ TEST_F(DeckTest, NamesInAnyCase) {
   const auto netlist = write("case.net",
                              "* names in any case\nV1 IN 0 1\nr1 in OUT 1k\nR2 out GND 1k\n"
                              "XR3 Out gNd level_0-zeb_res_2p r=1meg\n.save v(out) i(v1)\n"
-                             ".dc v1 0 1 0.5\n.op\n");
+                             ".dc v1 0 1 0.5\n.op\n.meas dc half FIND v(Out) AT=1\n");
   const test::RunOutcome outcome = run(netlist, "csv");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const test::Csv csv = test::read_csv(output() / "op.csv");
@@ -60,6 +60,7 @@ TEST_F(DeckTest, NamesInAnyCase) {
   const double parallel = 1e3 * 1e6 / (1e3 + 1e6);
   EXPECT_NEAR(csv.values("v(OUT) [V]")[0], parallel / (1e3 + parallel), 1e-12);
   EXPECT_EQ(test::read_csv(output() / "dc.csv").rows.size(), 3u);
+  EXPECT_NE(outcome.out.find("half = 4.997501e-01"), std::string::npos) << outcome.out;
 }
 
 // Digital signals too, an above signal included: the cell reads the signal of its unit.
