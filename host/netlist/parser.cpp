@@ -432,6 +432,16 @@ class Parser {
         if (!item.reference.empty()) item.reference = node_spellings_.known(item.reference);
       }
     }
+    for (MeasureLine& measure : netlist_.measures) {
+      each_signal(measure, [&](MeasureSignal& signal) {
+        if (signal.kind == MeasureSignal::Kind::current) {
+          source_name(signal.plus);
+        } else {
+          signal.plus = node_spellings_.known(signal.plus);
+          signal.minus = node_spellings_.known(signal.minus);
+        }
+      });
+    }
   }
 
   void check_references(const Location& end) {
@@ -618,14 +628,16 @@ class Parser {
             });
         if (!branch && (source == nullptr || source->kind != analog::SourceKind::voltage)) {
           throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
-                                               "' for " + signal.text);
+                                               "' for " + signal.text +
+                                               did_you_mean(signal.plus, source_names()));
         }
         return;
       }
       for (const std::string& node : {signal.plus, signal.minus}) {
         if (node != "0" && nodes_.count(node) == 0) {
-          throw NetlistError(signal.where,
-                             what + ": undefined node '" + node + "' in " + signal.text);
+          throw NetlistError(signal.where, what + ": undefined node '" + node + "' in " +
+                                               signal.text +
+                                               did_you_mean(node, analog_node_names()));
         }
       }
     });
