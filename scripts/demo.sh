@@ -10,4 +10,5 @@ build/default/bin/zebsim list
 build/default/bin/zebsim run --plot -o zebsim-out/rc_lowpass examples/rc_lowpass.net
 echo
 echo "Results of examples/rc_lowpass.net: $(pwd)/zebsim-out/rc_lowpass/"
-echo "  tran.csv, ac.csv (CSV), tran.raw, ac.raw (ngspice raw), tran.png, ac.png (plots)"
+echo "  tran.csv, ac.csv (CSV), tran.raw, ac.raw (ngspice raw), tran.png, ac.png (plots),"
+echo "  tran.meas.csv, ac.meas.csv (measurements)"

@@ -7,12 +7,20 @@
 #include "host/catalog.h"
 #include "host/design.h"
 #include "host/elaborate.h"
+#include "host/netlist/suggestion.h"
 #include "host/simulation.h"
 #include "host/trace.h"
 
 namespace host::cli {
 
 namespace {
+
+// A deliverable is shown as a netlist that names no corner runs it.
+Settings nominal_settings() {
+  Settings settings;
+  settings.corner = nominal_corner;
+  return settings;
+}
 
 struct Row {
   std::string deliverable, kind, slots, states, flagged, result;
@@ -21,7 +29,7 @@ struct Row {
 Row elaborate_one(Loader& loader, const CatalogEntry& entry) {
   Row row{std::string(entry.name), std::string(kind_name(entry.kind)), "-", "-", "-", "ok"};
   try {
-    Simulation simulation(loader);
+    Simulation simulation(loader, nominal_settings());
     Instance& instance = simulation.design().add("U1", entry.name);
     row.slots = describe_slots(filled_slots(*instance.plugin->table));
     elaborate(instance);
@@ -119,7 +127,11 @@ int describe_deliverable(const std::filesystem::path& plugin_dir, std::string_vi
                          std::ostream& out, std::ostream& err) {
   const CatalogEntry* entry = find_entry(name);
   if (entry == nullptr) {
-    err << "zebsim: unknown deliverable '" << name << "'; zebsim list names them all\n";
+    std::vector<std::string> names;
+    for (const CatalogEntry& known : catalog()) names.emplace_back(known.name);
+    const std::string suggestion = netlist::did_you_mean(std::string(name), names);
+    err << "zebsim: unknown deliverable '" << name << "'"
+        << (suggestion.empty() ? "; zebsim list names them all" : suggestion) << '\n';
     return 1;
   }
   Loader loader(plugin_dir);
@@ -133,9 +145,9 @@ int describe_deliverable(const std::filesystem::path& plugin_dir, std::string_vi
         << '\n';
   }
   if (entry->ports.empty()) out << "    none\n";
-  out << "  generics (position, type, default, unit; corner tables by corner 0, 1, 2):\n";
+  out << "  generics (position, type, default, unit; corner tables by corner 0, 1 (nominal), 2):\n";
   // The defaults usr_eval computes, as an instance elaborated with no generic given has them.
-  Simulation simulation(loader);
+  Simulation simulation(loader, nominal_settings());
   Instance* instance = nullptr;
   try {
     instance = &simulation.design().add("U1", entry->name);

@@ -8,11 +8,15 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 
+#include "host/cli/analysis_report.h"
+#include "host/cli/plan_command.h"
 #include "host/cli/progress.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/runner.h"
+#include "host/netlist/suggestion.h"
 #include "host/output/atomic_file.h"
 #include "host/output/result_files.h"
 #include "host/trace.h"
@@ -67,97 +71,16 @@ std::set<output::Format> parse_formats(const std::string& text) {
   return formats;
 }
 
-// A value with an SI prefix: "1.5 mA", "-3.3 V".
-std::string engineering(double value, const std::string& unit) {
-  static constexpr const char* prefixes[] = {"f", "p", "n", "u", "m", "", "k", "M", "G"};
-  const double magnitude = std::abs(value);
-  int p = 5;
-  if (magnitude != 0.0 && std::isfinite(magnitude)) {
-    p = static_cast<int>(std::floor(std::log10(magnitude) / 3.0)) + 5;
-    p = std::clamp(p, 0, 8);
+// The netlist's instance that --trace names, in any case.
+std::string traced_instance(const netlist::Netlist& netlist, const std::string& name) {
+  std::vector<std::string> names;
+  for (const netlist::UnitLine& unit : netlist.units) {
+    if (netlist::lower(unit.name) == netlist::lower(name)) return unit.name;
+    names.push_back(unit.name);
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g %s%s", value / std::pow(1000.0, p - 5), prefixes[p],
-                unit.c_str());
-  return text;
+  throw std::runtime_error("zebsim: --trace " + name + ": no instance of that name in " +
+                           netlist.file.string() + netlist::did_you_mean(name, names));
 }
-
-// What the terminal shows of an analysis: its operating point where it is one, a line on how it
-// ran, and the final values of its digital signals; the points go on to the files.
-class ShownResults final : public netlist::ResultSink {
- public:
-  ShownResults(std::unique_ptr<netlist::ResultSink> files, std::ostream& out)
-      : files_(std::move(files)), out_(out) {}
-
-  void columns(const netlist::ResultLayout& layout) override {
-    layout_ = layout;
-    files_->columns(layout);
-  }
-  void point(double scale, std::span<const double> values, std::string_view digital) override {
-    ++points_;
-    if (points_ == 1) first_values_.assign(values.begin(), values.end());
-    last_digital_.assign(digital);
-    files_->point(scale, values, digital);
-  }
-  void point(double scale, std::span<const std::complex<double>> values) override {
-    ++points_;
-    files_->point(scale, values);
-  }
-  netlist::WaveformSink* waveforms(const std::vector<std::string>& signal_names,
-                                   std::int64_t tick_fs) override {
-    return files_->waveforms(signal_names, tick_fs);
-  }
-  void end(const netlist::ResultSummary& summary) override {
-    if (summary.complete && layout_.title == "Operating Point" && points_ == 1) {
-      print_operating_point();
-    }
-    print_analysis(summary);
-    files_->end(summary);
-  }
-
- private:
-  void print_operating_point() {
-    out_ << "operating point (" << layout_.name << "):\n";
-    std::size_t width = 0;
-    for (const auto& column : layout_.columns) width = std::max(width, column.name.size());
-    for (const auto& column : layout_.digital) width = std::max(width, column.name.size());
-    for (std::size_t c = 0; c < layout_.columns.size(); ++c) {
-      const netlist::Column& column = layout_.columns[c];
-      out_ << "  " << column.name << std::string(width - column.name.size(), ' ') << "  "
-           << engineering(first_values_[c], column.unit) << '\n';
-    }
-    for (std::size_t d = 0; d < layout_.digital.size(); ++d) {
-      const netlist::Column& column = layout_.digital[d];
-      out_ << "  " << column.name << std::string(width - column.name.size(), ' ') << "  "
-           << last_digital_[d] << '\n';
-    }
-  }
-
-  void print_analysis(const netlist::ResultSummary& summary) {
-    char line[160];
-    std::snprintf(line, sizeof line, "analysis %s: %zu points, %.3f s", layout_.name.c_str(),
-                  points_, summary.seconds);
-    out_ << line;
-    if (summary.events >= 0) out_ << ", " << summary.events << " events";
-    if (!summary.solved_by.empty()) out_ << ", operating point by " << summary.solved_by;
-    if (!summary.complete) out_ << " (INCOMPLETE)";
-    out_ << '\n';
-    if (layout_.title != "Operating Point" && !layout_.digital.empty() && points_ > 0) {
-      out_ << "  final values:";
-      for (std::size_t d = 0; d < layout_.digital.size(); ++d) {
-        out_ << ' ' << layout_.digital[d].name << '=' << last_digital_[d];
-      }
-      out_ << '\n';
-    }
-  }
-
-  std::unique_ptr<netlist::ResultSink> files_;
-  std::ostream& out_;
-  netlist::ResultLayout layout_;
-  std::size_t points_ = 0;
-  std::vector<double> first_values_;
-  std::string last_digital_;
-};
 
 // Ignores SIGXFSZ while it lives: a file size limit then fails the write, which the result
 // files report, instead of killing the process.
@@ -181,15 +104,37 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
   const FileSizeLimit file_size_limit;
   std::set<output::Format> formats;
   netlist::Netlist netlist;
+  std::optional<netlist::RunPlan> plan;
+  std::set<std::string> traced;
   try {
     formats = parse_formats(options.formats);
     netlist = netlist::parse_netlist(options.netlist);
+    plan.emplace(netlist);
+    for (const std::string& name : options.trace) traced.insert(traced_instance(netlist, name));
   } catch (const std::exception& error) {
     err << error.what() << '\n';
     return 1;
   }
+  for (const std::string& warning : netlist.warnings) err << "warning: " << warning << '\n';
   const std::filesystem::path directory =
       options.output_dir ? *options.output_dir : default_output_dir(options.netlist);
+  netlist::RunSettings settings;
+  settings.plugin_dir = options.plugin_dir;
+  settings.trace = traced;
+  settings.trace_out = &out;
+  if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
+  settings.stop = &stop_requested;
+  const output::OutputOptions file_options{directory, formats, options.plot,
+                                           options.netlist.string()};
+  if (options.serve || plan->summarised()) {
+    settings.warn = [&err](const std::string& line) { err << "zebsim: warning: " << line << '\n'; };
+    try {
+      return run_plan(netlist, *plan, file_options, settings, options, out, err);
+    } catch (const netlist::Interrupted&) {
+      output::remove_temporary_files();
+      return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
+    }
+  }
   ProgressBar bar(options.progress && ::isatty(STDERR_FILENO) != 0);
   std::optional<output::ResultFiles> files;
   std::size_t finished = 0;  // files of the analyses that ended complete
@@ -202,28 +147,27 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     return names;
   };
   try {
-    files.emplace(
-        output::OutputOptions{directory, formats, options.plot, options.netlist.string()});
-    netlist::RunSettings settings;
-    settings.plugin_dir = options.plugin_dir;
-    settings.trace.insert(options.trace.begin(), options.trace.end());
-    settings.trace_out = &out;
-    if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
+    files.emplace(file_options);
     settings.warn = [&](const std::string& line) {
       bar.finish();
       err << "zebsim: warning: " << line << '\n';
     };
-    settings.stop = &stop_requested;
     settings.progress = [&bar](const std::string& analysis, double fraction) {
       bar.update(analysis, fraction);
     };
     out << "netlist " << options.netlist.string() << '\n';
+    const auto report = [&](const ReportedResults& results, const netlist::ResultSummary& summary) {
+      bar.finish();
+      results.print_operating_point(out, summary);
+      results.print_analysis(out, summary);
+      print_measurements(out, summary.measured);
+    };
     const auto sinks = [&](const std::string& name) -> std::unique_ptr<netlist::ResultSink> {
       finished = files->written().size();
-      return std::make_unique<ShownResults>(files->open(name), out);
+      return std::make_unique<ReportedResults>(name, files->open(name), report);
     };
     try {
-      netlist::run_netlist(netlist, settings, sinks);
+      netlist::run_netlist(netlist, *plan, settings, sinks);
     } catch (const netlist::AnalysisFailed& error) {
       bar.finish();
       err << options.netlist.string() << ": analysis " << error.what() << '\n';

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/cli/list.h"
+#include "host/cli/mpi_ranks.h"
 #include "host/cli/run.h"
 
 #ifndef ZEB_VERSION
@@ -18,8 +19,18 @@
 
 namespace {
 
+// The plug-ins: ZEBSIM_PLUGINS where set; else those installed beside zebsim (PREFIX/bin and
+// PREFIX/lib/zebsim/plugins); else the build's, for a zebsim run from its build directory.
 std::filesystem::path default_plugin_dir() {
   if (const char* dir = std::getenv("ZEBSIM_PLUGINS")) return dir;
+#ifdef ZEB_INSTALLED_PLUGIN_DIR
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = self.parent_path() / ZEB_INSTALLED_PLUGIN_DIR;
+    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
+  }
+#endif
   return ZEB_DEFAULT_PLUGIN_DIR;
 }
 
@@ -29,7 +40,9 @@ int main(int argc, char** argv) {
   CLI::App app{"zebsim: runs the compiled behavioural models of the ZEB library", "zebsim"};
   app.require_subcommand(1);
   std::filesystem::path plugin_dir = default_plugin_dir();
-  app.add_option("--plugins", plugin_dir, "directory of the plug-ins (default: the build's)")
+  app.add_option("--plugins", plugin_dir,
+                 "directory of the plug-ins (default: $ZEBSIM_PLUGINS, else those installed with "
+                 "zebsim, else the build's)")
       ->check(CLI::ExistingDirectory);
 
   CLI::App* list = app.add_subcommand(
@@ -55,7 +68,14 @@ int main(int argc, char** argv) {
       ->delimiter(',');
   run->add_flag("-q,--quiet", quiet, "no progress bar");
   run->add_flag("-v,--verbose", run_options.verbose,
-                "print each attempt of the DC solver (Newton, gmin stepping, ...) on stderr");
+                "print each attempt of the DC solver (Newton, gmin stepping, ...) on stderr, "
+                "and each run's analyses in a plan of runs");
+  run->add_option("-j,--jobs", run_options.jobs,
+                  "carry out a plan's runs on N local worker processes (default: in zebsim)")
+      ->check(CLI::Range(1, 1024));
+  bool mpi = false;
+  run->add_flag("--mpi", mpi,
+                "carry out a plan's runs on MPI ranks: mpirun -n K zebsim run --mpi NETLIST");
 
   app.set_version_flag("--version", "zebsim " ZEB_VERSION);
   if (argc == 1) {
@@ -86,6 +106,7 @@ int main(int argc, char** argv) {
       if (!output_dir.empty()) run_options.output_dir = output_dir;
       run_options.plugin_dir = plugin_dir;
       run_options.progress = !quiet;
+      if (mpi) return host::cli::run_on_mpi_ranks(run_options, std::cout, std::cerr);
       return host::cli::run_command(run_options, std::cout, std::cerr);
     }
   } catch (const std::exception& error) {

@@ -122,7 +122,7 @@ analog::Solution operating_point(analog::Circuit& circuit, event::LogicSimulatio
 
 std::vector<analog::Solution> dc_sweep(analog::Circuit& circuit, event::LogicSimulation& logic,
                                        std::string_view source, std::span<const double> values,
-                                       const analog::DcOptions& options) {
+                                       const analog::DcOptions& options, const char* label) {
   AboveSignals aboves(circuit);
   aboves.connect(logic);
   std::vector<analog::Solution> solutions;
@@ -131,8 +131,9 @@ std::vector<analog::Solution> dc_sweep(analog::Circuit& circuit, event::LogicSim
   for (double value : values) {
     const double one[] = {value};
     analog::Solution solution = settled(
-        aboves, [&] { return std::move(analog::dc_sweep(circuit, source, one, each).front()); },
-        "DC sweep at " + std::string(source) + " = " + std::to_string(value));
+        aboves,
+        [&] { return std::move(analog::dc_sweep(circuit, source, one, each, label).front()); },
+        std::string(label) + " at " + std::string(source) + " = " + std::to_string(value));
     if (options.keep_points) solutions.push_back(std::move(solution));
     aboves.accept_initial();
   }

@@ -1,38 +1,64 @@
-// The analog columns of an analysis: which unknowns of the analog system are saved, and their
+// The analog columns of an analysis: which values of the analog solution are saved, and their
 // values at each point the engine reports.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdint>
+#include <numbers>
 #include <span>
 #include <vector>
 
 #include "host/analog/circuit.h"
+#include "host/analog/probe.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/results.h"
 
 namespace host::netlist {
 
-// A saved value: its column and where it lies among the unknowns (-1: the reference node,
-// always 0).
+// A saved value: its column, how it is read from the solution, and the form it is written in.
 struct Probe {
   Column column;
-  std::int32_t unknown;
+  analog::Probe value;
+  SaveItem::Form form = SaveItem::Form::value;
 };
 
-// The node voltages and voltage-source currents to save; every one when saves is empty.
+// The values to save; when saves is empty, every node voltage and every branch current (of the
+// voltage sources, inductors and voltage-output controlled sources).
 std::vector<Probe> analog_probes(const std::vector<SaveItem>& saves, analog::Circuit& circuit);
 
 // Adds the probes' columns to the layout.
 void add_columns(ResultLayout& layout, const std::vector<Probe>& probes);
 
-// The probes' values among the unknowns x, into `values` (the reference node's 0).
+// A value in a probe's form: decibels, degrees, magnitude, real or imaginary part. A complex
+// value keeps its own form; a derived one is real (its imaginary part 0).
 template <class Value>
-void gather(const std::vector<Probe>& probes, std::span<const Value> x,
-            std::vector<Value>& values) {
-  values.resize(probes.size());
+Value in_form(Value v, SaveItem::Form form) {
+  switch (form) {
+    case SaveItem::Form::value:
+      return v;
+    case SaveItem::Form::db:
+      return Value(20.0 * std::log10(std::abs(v)));
+    case SaveItem::Form::phase:
+      return Value(std::arg(std::complex<double>(v)) * 180.0 / std::numbers::pi);
+    case SaveItem::Form::magnitude:
+      return Value(std::abs(v));
+    case SaveItem::Form::real:
+      return Value(std::real(v));
+    case SaveItem::Form::imaginary:
+      return Value(std::imag(v));
+  }
+  return v;
+}
+
+// The probes' values from the unknowns x, in their forms, into `values` from `first` on.
+template <class Value>
+void gather(const std::vector<Probe>& probes, std::span<const Value> x, std::vector<Value>& values,
+            std::size_t first = 0) {
+  values.resize(std::max(values.size(), first + probes.size()));
   for (std::size_t c = 0; c < probes.size(); ++c) {
-    const std::int32_t u = probes[c].unknown;
-    values[c] = u < 0 ? Value{} : x[static_cast<std::size_t>(u)];
+    values[first + c] = in_form(probes[c].value.value(x), probes[c].form);
   }
 }
 

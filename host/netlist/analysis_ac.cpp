@@ -25,6 +25,7 @@ void run_ac(const Analysis& analysis, const AnalysisInputs& inputs) {
   const auto add_point = [&](double f, std::span<const std::complex<double>> x) {
     gather(probes, x, values);
     inputs.sink.point(f, values);
+    if (inputs.measurements != nullptr) inputs.measurements->add(f, x);
     ++points;
     inputs.progress(static_cast<double>(points) / static_cast<double>(count));
   };

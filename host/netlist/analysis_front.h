@@ -19,6 +19,7 @@
 #include "host/analog/options.h"
 #include "host/analog/transient.h"
 #include "host/netlist/design_builder.h"
+#include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/results.h"
 
@@ -51,6 +52,7 @@ struct AnalysisInputs {
   ResultSink& sink;                                    // the columns and every point
   ResultSummary& summary;                              // how an operating point was solved
   std::string name;                                    // of the results
+  Measurements* measurements = nullptr;                // told of every point, where given
 };
 
 // Runs the analysis with the front for it and the design's engines, handing the sink its

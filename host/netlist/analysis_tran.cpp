@@ -61,6 +61,7 @@ void analog_transient(const Analysis& analysis, const AnalysisInputs& inputs,
       } else {
         inputs.sink.point(t, values, {});
       }
+      if (inputs.measurements != nullptr) inputs.measurements->add(t, x);
     }
     inputs.progress(t / analysis.stop);
   };

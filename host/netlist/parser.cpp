@@ -1,6 +1,7 @@
-// Reading a netlist: each statement checked on its own (element lines here, control lines
-// through their table in control_lines.cpp), then the references between them (saved nodes,
-// swept sources, stimulated signals).
+// Reading a netlist: the deck expanded (deck.h), each statement checked on its own (element
+// lines here, control lines through their table in control_lines.cpp), then the references
+// between them (saved nodes, swept sources, stimulated signals). Names compare without regard
+// to case and keep the spelling first written.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,15 +10,19 @@
 
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
+#include "host/netlist/deck.h"
+#include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/number.h"
+#include "host/netlist/spellings.h"
+#include "host/netlist/suggestion.h"
 
 namespace host::netlist {
 
 namespace {
 
 bool is_reference(const std::string& node) {
-  return node == "0" || node == "gnd";
+  return node == "0" || lower(node) == "gnd";
 }
 
 // The arguments of a waveform "NAME(a b c)", commas allowed between them.
@@ -44,11 +49,17 @@ class Parser {
  public:
   explicit Parser(const std::filesystem::path& file) { netlist_.file = file; }
 
-  Netlist parse() {
-    const std::vector<Statement> statements = read_statements(netlist_.file);
+  Netlist parse(const std::map<std::string, double>& overrides) {
+    SourceText source = read_source(netlist_.file);
+    netlist_.title = source.title;
+    Deck deck = expand_deck(std::move(source), overrides);
+    netlist_.parameters = std::move(deck.parameters);
+    netlist_.warnings = std::move(deck.warnings);
+    const std::vector<Statement>& statements = deck.statements;
     for (const Statement& statement : statements) parse_statement(statement);
     const Location end =
         statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
+    spell_references();
     check_references(end);
     return std::move(netlist_);
   }
@@ -59,11 +70,21 @@ class Parser {
     const std::string keyword = lower(first.text);
     if (first.quoted) throw NetlistError(first.where, "a line cannot begin with a string");
     if (keyword[0] == '.') return controls_.parse(statement);
-    switch (keyword[0]) {
+    switch (statement.kind()) {
       case 'v':
         return parse_source(statement, analog::SourceKind::voltage);
       case 'i':
         return parse_source(statement, analog::SourceKind::current);
+      case 'l':
+        return parse_inductor(statement);
+      case 'e':
+        return parse_controlled(statement, analog::LinearKind::vcvs);
+      case 'g':
+        return parse_controlled(statement, analog::LinearKind::vccs);
+      case 'f':
+        return parse_controlled(statement, analog::LinearKind::cccs);
+      case 'h':
+        return parse_controlled(statement, analog::LinearKind::ccvs);
       case 'x':
         return parse_instance(statement);
       case 'r':
@@ -72,26 +93,29 @@ class Parser {
         return parse_shorthand(statement, "LEVEL_0-ZEB_CAP_2P", "C");
       default:
         throw NetlistError(first.where, "'" + first.text +
-                                            "' is no element: element names begin with V, I, X, "
-                                            "R or C, control lines with '.'");
+                                            "' is no element: element names begin with V, I, L, "
+                                            "E, G, F, H, X, R or C, control lines with '.'");
     }
   }
 
   void claim_name(const Token& name) {
-    const auto [at, added] = names_.emplace(name.text, name.where);
+    const auto [at, added] = names_.emplace(lower(name.text), name);
     if (!added) {
       throw NetlistError(name.where, "'" + name.text + "' is defined twice (first at " +
-                                         describe(at->second) + ")");
+                                         describe(at->second.where) + ")");
     }
   }
+
+  // A node or signal in the spelling first written.
+  std::string node(const Token& token) { return node_spellings_.of(node_name(token)); }
 
   void parse_source(const Statement& statement, analog::SourceKind kind) {
     Cursor cursor(statement);
     const Token& name = cursor.take("name");
     claim_name(name);
     SourceLine source{name.where, name.text, kind, "", "", analog::Waveform::dc(0.0)};
-    source.plus = node_name(cursor.take("node '+' of " + name.text));
-    source.minus = node_name(cursor.take("node '-' of " + name.text));
+    source.plus = node(cursor.take("node '+' of " + name.text));
+    source.minus = node(cursor.take("node '-' of " + name.text));
     std::optional<double> dc;
     std::optional<std::pair<double, double>> ac;
     std::optional<analog::Waveform> shape;
@@ -123,8 +147,9 @@ class Parser {
                                             "' (expected DC, AC, PULSE, SIN, PWL or a value)");
       }
     }
-    if (!dc && !shape) throw NetlistError(name.where, name.text + " has no value");
-    source.waveform = shape ? *shape : analog::Waveform::dc(*dc);
+    // An AC excitation alone is a source of DC 0, as in SPICE.
+    if (!dc && !shape && !ac) throw NetlistError(name.where, name.text + " has no value");
+    source.waveform = shape ? *shape : analog::Waveform::dc(dc.value_or(0.0));
     if (shape && dc) source.waveform.with_dc(*dc);
     if (ac) source.waveform.with_ac(ac->first, ac->second);
     const std::string problem = source.waveform.problem();
@@ -135,6 +160,68 @@ class Parser {
     analog_nodes(source.where, {source.plus, source.minus});
     netlist_.sources.push_back(std::move(source));
   }
+
+  // Lname p n value [IC=current]
+  void parse_inductor(const Statement& statement) {
+    Cursor cursor(statement);
+    ElementLine element = element_nodes(cursor, analog::LinearKind::inductor);
+    element.value = cursor.number("the inductance of " + element.name);
+    if (!(element.value > 0)) {
+      throw NetlistError(element.where, element.name + ": the inductance must be positive");
+    }
+    if (!cursor.done()) {
+      const Token& ic = cursor.take("IC=");
+      if (lower(ic.text) != "ic") {
+        throw NetlistError(ic.where, element.name + ": unexpected '" + ic.text +
+                                         "' (an inductor takes a value and IC=current)");
+      }
+      cursor.expect("=", "after IC");
+      element.initial_current = cursor.number("IC of " + element.name);
+    }
+    cursor.finish("after the inductor " + element.name);
+    add_element(std::move(element));
+  }
+
+  // Ename p n cp cn gain, Gname p n cp cn gm; Fname p n Vname gain, Hname p n Vname r.
+  void parse_controlled(const Statement& statement, analog::LinearKind kind) {
+    Cursor cursor(statement);
+    ElementLine element = element_nodes(cursor, kind);
+    const bool by_voltage = kind == analog::LinearKind::vcvs || kind == analog::LinearKind::vccs;
+    const std::string form = element.name + (by_voltage ? " p n cp cn gain" : " p n Vname gain");
+    static constexpr std::string_view nonlinear[] = {"value", "poly", "table", "laplace",
+                                                     "freq",  "vol",  "cur"};
+    if (!cursor.done() && std::find(std::begin(nonlinear), std::end(nonlinear),
+                                    lower(cursor.peek().text)) != std::end(nonlinear)) {
+      throw NetlistError(cursor.where(), element.name + ": only the linear form '" + form +
+                                             "' is supported, not " + cursor.peek().text);
+    }
+    if (by_voltage) {
+      element.control_plus = node(cursor.take("controlling node '+' of " + element.name));
+      element.control_minus = node(cursor.take("controlling node '-' of " + element.name));
+      analog_nodes(element.where, {element.control_plus, element.control_minus});
+    } else {
+      element.control = cursor.take("controlling voltage source of " + element.name).text;
+    }
+    element.value = cursor.number("the gain of " + element.name);
+    cursor.finish("after the gain of " + element.name + " (the form is '" + form + "')");
+    add_element(std::move(element));
+  }
+
+  // The name and the two nodes every linear element begins with.
+  ElementLine element_nodes(Cursor& cursor, analog::LinearKind kind) {
+    const Token& name = cursor.take("name");
+    claim_name(name);
+    ElementLine element{name.where, name.text, kind, "", "", "", "", "", 0.0, std::nullopt};
+    element.plus = node(cursor.take("node '+' of " + name.text));
+    element.minus = node(cursor.take("node '-' of " + name.text));
+    if (element.plus == element.minus) {
+      throw NetlistError(name.where, name.text + " has both ends on node '" + element.plus + "'");
+    }
+    analog_nodes(element.where, {element.plus, element.minus});
+    return element;
+  }
+
+  void add_element(ElementLine element) { netlist_.elements.push_back(std::move(element)); }
 
   analog::Waveform waveform(Cursor& cursor, const std::string& source) {
     const Token& kind = cursor.take("waveform");
@@ -182,8 +269,11 @@ class Parser {
   const CatalogEntry& deliverable(const Token& token, const std::string& instance) {
     const CatalogEntry* entry = find_entry(token.text);
     if (entry == nullptr) {
+      std::vector<std::string> known;
+      for (const CatalogEntry& e : catalog()) known.emplace_back(e.name);
       throw NetlistError(token.where, instance + ": unknown deliverable '" + token.text +
-                                          "' (zebsim list shows them)");
+                                          "' (zebsim list shows them)" +
+                                          did_you_mean(token.text, known));
     }
     if (entry->kind == UnitKind::structural || entry->kind == UnitKind::package) {
       throw NetlistError(token.where, instance + ": " + token.text + " is a " +
@@ -199,13 +289,11 @@ class Parser {
     cursor.expect("=", "after generic " + name.text);
     const GenericInfo* generic = unit.entry->generic(name.text);
     if (generic == nullptr) {
-      std::string known;
-      for (const GenericInfo& g : unit.entry->generics)
-        known += (known.empty() ? "" : " ") + std::string(g.name);
-      throw NetlistError(name.where,
-                         unit.name + ": " + std::string(unit.entry->name) + " has no generic '" +
-                             name.text + "'" +
-                             (known.empty() ? " (it has none)" : " (it has " + known + ")"));
+      std::vector<std::string> names;
+      for (const GenericInfo& g : unit.entry->generics) names.emplace_back(g.name);
+      throw NetlistError(name.where, unit.name + ": " + std::string(unit.entry->name) +
+                                         " has no generic '" + name.text + "'" +
+                                         known_names(name.text, names));
     }
     GenericSetting setting{name.where, generic, {}};
     const std::string what = unit.name + " " + name.text;
@@ -240,17 +328,11 @@ class Parser {
     claim_name(name);
     // The deliverable is the last word before the first GENERIC=value.
     const std::vector<Token>& tokens = statement.tokens;
-    std::size_t end = tokens.size();
-    for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
-      if (tokens[i + 1].text == "=" && !tokens[i + 1].quoted) {
-        end = i;
-        break;
-      }
-    }
-    if (end < 2) throw NetlistError(name.where, name.text + ": missing deliverable");
-    UnitLine unit{name.where, name.text, &deliverable(tokens[end - 1], name.text), {}, {}};
-    for (std::size_t i = 1; i + 1 < end; ++i) unit.nodes.push_back(node_name(tokens[i]));
-    add_unit(std::move(unit), cursor, end);
+    const std::size_t at = instantiated_name(tokens);
+    if (at == 0) throw NetlistError(name.where, name.text + ": missing deliverable");
+    UnitLine unit{name.where, name.text, &deliverable(tokens[at], name.text), {}, {}};
+    for (std::size_t i = 1; i < at; ++i) unit.nodes.push_back(node(tokens[i]));
+    add_unit(std::move(unit), cursor, at + 1);
   }
 
   // Rname a b value and Cname a b value: a linear resistor or capacitor of the library.
@@ -260,8 +342,8 @@ class Parser {
     const Token& name = cursor.take("name");
     claim_name(name);
     UnitLine unit{name.where, name.text, find_entry(deliverable_name), {}, {}};
-    unit.nodes.push_back(node_name(cursor.take("first node of " + name.text)));
-    unit.nodes.push_back(node_name(cursor.take("second node of " + name.text)));
+    unit.nodes.push_back(node(cursor.take("first node of " + name.text)));
+    unit.nodes.push_back(node(cursor.take("second node of " + name.text)));
     const double value = cursor.number("the value of " + name.text);
     cursor.finish("after the value of " + name.text);
     unit.generics.push_back({name.where, unit.entry->generic(generic_name), {value}});
@@ -283,23 +365,83 @@ class Parser {
       digital_signals(unit.where, unit.nodes);
     } else {
       analog_nodes(unit.where, unit.nodes);
-      if (unit.entry->watched.size() > 0) mos_base_.insert(unit.name);
+      if (unit.entry->watched.size() > 0) mos_base_.insert(lower(unit.name));
     }
     netlist_.units.push_back(std::move(unit));
   }
 
   const SourceLine* find_source(const std::string& name) const {
     for (const SourceLine& source : netlist_.sources) {
-      if (source.name == name) return &source;
+      if (lower(source.name) == lower(name)) return &source;
     }
     return nullptr;
   }
 
-  bool is_above_signal(const std::string& name) const {
+  std::vector<std::string> source_names() const {
+    std::vector<std::string> names;
+    for (const SourceLine& source : netlist_.sources) names.push_back(source.name);
+    return names;
+  }
+
+  bool is_above_signal(const std::string& signal) const {
+    const std::string name = lower(signal);
     const std::size_t dot = name.rfind(".above");
     if (dot == std::string::npos || name.size() != dot + 7) return false;
     const char k = name.back();
     return k >= '0' && k <= '3' && mos_base_.count(name.substr(0, dot)) != 0;
+  }
+
+  // A signal in its netlist spelling; an above signal as its instance is spelled, which is
+  // how the design names it.
+  std::string signal_spelling(const std::string& signal) const {
+    if (!is_above_signal(signal)) return node_spellings_.known(signal);
+    const std::string instance = signal.substr(0, signal.size() - 7);
+    return names_.at(lower(instance)).text + ".above" + signal.back();
+  }
+
+  // The names that control lines and logic cells gave, as first written elsewhere.
+  void spell_references() {
+    signals_.clear();
+    for (UnitLine& unit : netlist_.units) {
+      if (unit.entry->kind != UnitKind::digital) continue;
+      for (std::string& signal : unit.nodes) {
+        signal = signal_spelling(signal);
+        signals_.insert(signal);
+      }
+    }
+    const auto source_name = [this](std::string& name) {
+      const SourceLine* source = find_source(name);
+      if (source != nullptr) name = source->name;
+    };
+    for (Analysis& analysis : netlist_.analyses) {
+      source_name(analysis.source);
+      source_name(analysis.outer_source);
+    }
+    for (ElementLine& element : netlist_.elements) source_name(element.control);
+    for (StimulusLine& stimulus : netlist_.stimuli)
+      stimulus.signal = signal_spelling(stimulus.signal);
+    for (auto* settings : {&netlist_.nodesets, &netlist_.initial_conditions}) {
+      for (NodeSetting& setting : *settings) setting.node = node_spellings_.known(setting.node);
+    }
+    for (SaveItem& item : netlist_.saves) {
+      if (item.kind == SaveItem::Kind::current) {
+        const auto element = names_.find(lower(item.name));
+        if (element != names_.end()) item.name = element->second.text;
+      } else {
+        item.name = signal_spelling(item.name);
+        if (!item.reference.empty()) item.reference = node_spellings_.known(item.reference);
+      }
+    }
+    for (MeasureLine& measure : netlist_.measures) {
+      each_signal(measure, [&](MeasureSignal& signal) {
+        if (signal.kind == MeasureSignal::Kind::current) {
+          source_name(signal.plus);
+        } else {
+          signal.plus = node_spellings_.known(signal.plus);
+          signal.minus = node_spellings_.known(signal.minus);
+        }
+      });
+    }
   }
 
   void check_references(const Location& end) {
@@ -316,19 +458,34 @@ class Parser {
     }
     for (const StimulusLine& stimulus : netlist_.stimuli) {
       if (signals_.count(stimulus.signal) == 0) {
-        throw NetlistError(stimulus.where, "undefined signal '" + stimulus.signal +
-                                               "': no logic cell is connected to it");
+        throw NetlistError(stimulus.where,
+                           "undefined signal '" + stimulus.signal +
+                               "': no logic cell is connected to it" +
+                               did_you_mean(stimulus.signal, {signals_.begin(), signals_.end()}));
       }
       if (is_above_signal(stimulus.signal)) {
         throw NetlistError(stimulus.where,
                            "signal '" + stimulus.signal + "' is driven by its MOS base unit");
       }
     }
-    const bool analog = netlist_.has_analog_units() || !netlist_.sources.empty();
+    const bool analog = netlist_.has_analog_parts();
+    for (const ElementLine& element : netlist_.elements) {
+      if (element.control.empty()) continue;
+      const SourceLine* source = find_source(element.control);
+      if (source == nullptr || source->kind != analog::SourceKind::voltage) {
+        throw NetlistError(element.where,
+                           element.name + ": '" + element.control + "' is " +
+                               (source != nullptr ? "a current source" : "no source") +
+                               "; F and H are controlled by the current of a voltage source");
+      }
+    }
     for (const Analysis& analysis : netlist_.analyses) {
       if (analysis.kind == Analysis::Kind::dc) {
-        if (find_source(analysis.source) == nullptr) {
-          throw NetlistError(analysis.where, ".dc: undefined source '" + analysis.source + "'");
+        for (const std::string* swept : {&analysis.source, &analysis.outer_source}) {
+          if (!swept->empty() && find_source(*swept) == nullptr) {
+            throw NetlistError(analysis.where, ".dc: undefined source '" + *swept + "'" +
+                                                   did_you_mean(*swept, source_names()));
+          }
         }
       }
       if ((analysis.kind == Analysis::Kind::dc || analysis.kind == Analysis::Kind::ac) && !analog) {
@@ -343,29 +500,147 @@ class Parser {
                              std::string(keyword) + ": the reference node is always at 0 V");
         }
         if (nodes_.count(setting.node) == 0) {
-          throw NetlistError(setting.where,
-                             std::string(keyword) + ": undefined node '" + setting.node + "'");
+          throw NetlistError(setting.where, std::string(keyword) + ": undefined node '" +
+                                                setting.node + "'" +
+                                                did_you_mean(setting.node, analog_node_names()));
         }
       }
     }
-    for (const SaveItem& item : netlist_.saves) {
-      if (item.kind == SaveItem::Kind::voltage && nodes_.count(item.name) == 0 &&
-          item.name != "0") {
-        throw NetlistError(item.where, ".save: undefined node '" + item.name + "'");
-      }
-      if (item.kind == SaveItem::Kind::current) {
-        const SourceLine* source = find_source(item.name);
-        if (source == nullptr || source->kind != analog::SourceKind::voltage) {
-          throw NetlistError(item.where,
-                             ".save: undefined voltage source '" + item.name + "' for i()");
+    for (SaveItem& item : netlist_.saves) {
+      if (item.kind == SaveItem::Kind::voltage) {
+        for (const std::string& node : {item.name, item.reference}) {
+          if (!node.empty() && nodes_.count(node) == 0 && node != "0") {
+            throw NetlistError(item.where, ".save: undefined node '" + node + "'" +
+                                               did_you_mean(node, analog_node_names()));
+          }
         }
       }
+      if (item.kind == SaveItem::Kind::current) resolve_current(item);
       if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0 &&
           !is_above_signal(item.name)) {
-        throw NetlistError(item.where, ".save: undefined signal '" + item.name + "'");
+        throw NetlistError(item.where,
+                           ".save: undefined signal '" + item.name + "'" +
+                               did_you_mean(item.name, {signals_.begin(), signals_.end()}));
       }
     }
+    for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
     if (controls_.save_all()) netlist_.saves.clear();
+    check_plan();
+  }
+
+  // Each stepped parameter defined by .param, each limit on a measurement of a .meas line.
+  void check_plan() const {
+    for (const StepLine& step : netlist_.steps) {
+      if (!defines_parameter(step.parameter)) {
+        throw NetlistError(step.where, ".step: undefined parameter '" + step.parameter +
+                                           "' (a .param line defines it)");
+      }
+    }
+    for (const LimitLine& limit : netlist_.limits) {
+      if (!defines_measurement(limit.measure)) {
+        throw NetlistError(limit.where, ".limit: unknown measurement '" + limit.measure +
+                                            "' (a .meas line defines it)");
+      }
+    }
+  }
+
+  bool defines_parameter(const std::string& name) const {
+    return std::any_of(
+        netlist_.parameters.begin(), netlist_.parameters.end(),
+        [&](const auto& parameter) { return lower(parameter.first) == lower(name); });
+  }
+  bool defines_measurement(const std::string& name) const {
+    return std::any_of(netlist_.measures.begin(), netlist_.measures.end(),
+                       [&](const MeasureLine& line) { return lower(line.name) == lower(name); });
+  }
+
+  const UnitLine* find_unit(const std::string& name) const {
+    for (const UnitLine& unit : netlist_.units) {
+      if (lower(unit.name) == lower(name)) return &unit;
+    }
+    return nullptr;
+  }
+
+  // i(NAME): a voltage source, an inductor or a controlled source, an analog unit (its first
+  // pin) or INSTANCE.PORT (the pin of that port).
+  void resolve_current(SaveItem& item) const {
+    const std::string what = ".save: i(" + item.name + "): ";
+    if (const SourceLine* source = find_source(item.name)) {
+      if (source->kind == analog::SourceKind::voltage) return;
+      throw NetlistError(item.where,
+                         what + item.name + " is a current source, whose current is its value");
+    }
+    for (const ElementLine& element : netlist_.elements) {
+      if (element.name == item.name) return;
+    }
+    const UnitLine* unit = find_unit(item.name);
+    const std::size_t dot = item.name.rfind('.');
+    if (unit == nullptr && dot != std::string::npos) {
+      unit = find_unit(item.name.substr(0, dot));
+      if (unit != nullptr) item.port = item.name.substr(dot + 1);
+    }
+    if (unit == nullptr) {
+      std::vector<std::string> names;
+      for (const auto& entry : names_) names.push_back(entry.second.text);
+      throw NetlistError(item.where, what +
+                                         "no voltage source, inductor, controlled source or "
+                                         "instance of that name (a unit's pin is INSTANCE.PORT)" +
+                                         did_you_mean(item.name, names));
+    }
+    if (unit->entry->kind != UnitKind::analog) {
+      throw NetlistError(item.where, what + unit->name + " is a logic cell, which has no currents");
+    }
+    item.name = unit->name;
+    std::int32_t pin = 0;
+    std::string ports;
+    for (const PortInfo& port : unit->entry->ports) {
+      if (port.mode != PortMode::terminal) continue;
+      ++pin;
+      ports += " " + std::string(port.name);
+      if (item.port.empty() || lower(std::string(port.name)) == lower(item.port)) {
+        if (!item.port.empty()) item.port = port.name;
+        item.pin = pin;
+        return;
+      }
+    }
+    throw NetlistError(item.where, what + std::string(unit->entry->name) + " has no port '" +
+                                       item.port + "' (it has" + ports + ")");
+  }
+
+  std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
+  // A measurement of an analysis the netlist runs, on its nodes and voltage sources.
+  void check_measure(const MeasureLine& measure) const {
+    const bool runs =
+        std::any_of(netlist_.analyses.begin(), netlist_.analyses.end(),
+                    [&](const Analysis& analysis) { return measures(measure, analysis.kind); });
+    const std::string what = ".meas " + measure.name;
+    if (!runs) {
+      throw NetlistError(measure.where, what + ": the netlist has no ." +
+                                            std::string(analysis_name(measure.analysis)) +
+                                            " analysis to measure");
+    }
+    each_signal(measure, [&](const MeasureSignal& signal) {
+      if (signal.kind == MeasureSignal::Kind::current) {
+        const SourceLine* source = find_source(signal.plus);
+        const bool branch = std::any_of(
+            netlist_.elements.begin(), netlist_.elements.end(), [&](const ElementLine& element) {
+              return analog::has_branch(element.kind) && lower(element.name) == lower(signal.plus);
+            });
+        if (!branch && (source == nullptr || source->kind != analog::SourceKind::voltage)) {
+          throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
+                                               "' for " + signal.text +
+                                               did_you_mean(signal.plus, source_names()));
+        }
+        return;
+      }
+      for (const std::string& node : {signal.plus, signal.minus}) {
+        if (node != "0" && nodes_.count(node) == 0) {
+          throw NetlistError(signal.where, what + ": undefined node '" + node + "' in " +
+                                               signal.text +
+                                               did_you_mean(node, analog_node_names()));
+        }
+      }
+    });
   }
 
   Location first_use(const std::string& signal) const {
@@ -378,11 +653,12 @@ class Parser {
   }
 
   Netlist netlist_;
-  std::map<std::string, Location> names_;
+  std::map<std::string, Token> names_;  // instances and sources by lower-case name
+  Spellings node_spellings_;            // nodes and signals
   ControlLines controls_{netlist_};
   std::set<std::string> nodes_;     // analog
   std::set<std::string> signals_;   // digital
-  std::set<std::string> mos_base_;  // instances with above signals
+  std::set<std::string> mos_base_;  // instances with above signals, in lower case
 };
 
 }  // namespace
@@ -397,8 +673,13 @@ bool Netlist::has_logic_cells() const {
                      [](const UnitLine& unit) { return unit.entry->kind == UnitKind::digital; });
 }
 
-Netlist parse_netlist(const std::filesystem::path& file) {
-  return Parser(file).parse();
+bool Netlist::has_analog_parts() const {
+  return !sources.empty() || !elements.empty() || has_analog_units();
+}
+
+Netlist parse_netlist(const std::filesystem::path& file,
+                      const std::map<std::string, double>& overrides) {
+  return Parser(file).parse(overrides);
 }
 
 }  // namespace host::netlist

@@ -5,6 +5,7 @@
 #include <complex>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +17,17 @@ namespace host::netlist {
 
 struct Column {
   std::string name;  // "v(out)", "i(V1)", "d(q)", "time"
-  std::string unit;  // "V", "A", "s", "Hz"; empty for a digital signal
+  std::string unit;  // "V", "A", "s", "Hz", "dB", "deg"; empty for a digital signal
+  // A real number derived from a complex value (vdb(out), ip(L1)): in an AC table, held as
+  // the real part of its complex cells and written as one real column.
+  bool real = false;
+};
+
+// The result of one .meas of an analysis: its value, or why it could not be taken.
+struct Measured {
+  std::string name;
+  std::optional<double> value;
+  std::string failure;  // without a value: "no 2nd rising crossing of v(out) = 0.5 (1 found)"
 };
 
 // What each point of an analysis holds.
@@ -37,6 +48,8 @@ struct ResultSummary {
   std::int64_t events = -1;  // events of the event kernel, where it ran
   // How an operating point was found: "gmin stepping, 37 steps, 212 Newton iterations".
   std::string solved_by;
+  // The .meas results of the analysis, in netlist order.
+  std::vector<Measured> measured;
 };
 
 // The digital signals' changes as the event kernel makes them, for a waveform file.

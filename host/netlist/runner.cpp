@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <ostream>
 
 #include "host/loader.h"
 #include "host/netlist/analysis_front.h"
 #include "host/netlist/design_builder.h"
+#include "host/netlist/measurements.h"
 #include "host/simulation.h"
 #include "host/trace.h"
 
@@ -16,20 +18,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+}  // namespace
+
 class Runner {
  public:
   Runner(const Netlist& netlist, const RunSettings& settings, const ResultSinks& sinks)
-      : netlist_(netlist),
+      : netlist_(&netlist),
         settings_(settings),
         sinks_(sinks),
-        loader_(netlist.plugins ? *netlist.plugins : settings.plugin_dir),
-        options_{netlist.tolerances, netlist.trtol, netlist.method, netlist.solver} {}
+        loader_(netlist.plugins ? *netlist.plugins : settings.plugin_dir) {}
 
-  void carry_out(const RunPlan& plan) {
-    for (const Run& run : plan.runs) {
-      for (std::size_t a = 0; a < netlist_.analyses.size(); ++a) {
-        run_one(netlist_.analyses[a], plan.result_name(run, a), run);
-      }
+  void carry_out(const Netlist& netlist, const RunPlan& plan, const Run& run) {
+    netlist_ = &netlist;
+    options_ = {netlist.tolerances, netlist.trtol, netlist.method, netlist.solver};
+    for (std::size_t a = 0; a < netlist.analyses.size(); ++a) {
+      run_one(netlist.analyses[a], plan.result_name(run, a), run);
     }
   }
 
@@ -43,7 +46,7 @@ class Runner {
     Settings settings;
     settings.corner = run.corner;
     settings.temperature = run.temperature;
-    settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_.tick * 1e15));
+    settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_->tick * 1e15));
     settings.spread = run.spread;
     settings.spread_random.seed(run.seed);
     return settings;
@@ -89,7 +92,7 @@ class Runner {
   // Builds the design afresh and runs the analysis on it, its points streamed to a sink of
   // their own, which ends complete or not.
   void run_one(const Analysis& analysis, const std::string& name, const Run& run) {
-    BuiltDesign design(netlist_, run, loader_, run_settings(run),
+    BuiltDesign design(*netlist_, run, loader_, run_settings(run),
                        [this](Simulation& simulation) { prepare_trace(simulation); });
     if (design.logic_runs()) design.logic().events().set_stop_flag(settings_.stop);
     const std::unique_ptr<ResultSink> sink = sinks_(name);
@@ -104,15 +107,19 @@ class Runner {
     const SolverLog warn = [&](const std::string& line) {
       if (settings_.warn) settings_.warn(line);
     };
+    std::optional<Measurements> measurements;
+    if (design.analog()) {
+      measurements.emplace(netlist_->measures, analysis.kind, design.circuit().system());
+    }
     const auto started = Clock::now();
     bool interrupted = false;
     std::string failure;
     try {
       WaveformSink* waveforms = observe_waveforms(analysis, design, *sink);
       try {
-        run_analysis(analysis,
-                     {design, netlist_.saves, options_, progress, log, warn, netlist_.nodesets,
-                      netlist_.initial_conditions, *sink, summary, name});
+        run_analysis(analysis, {design, netlist_->saves, options_, progress, log, warn,
+                                netlist_->nodesets, netlist_->initial_conditions, *sink, summary,
+                                name, measurements ? &*measurements : nullptr});
       } catch (const Interrupted&) {
         interrupted = true;
         failure = "interrupted";
@@ -130,23 +137,35 @@ class Runner {
     summary.complete = failure.empty();
     summary.failure = failure;
     if (design.logic_runs()) summary.events = design.logic().events().event_count();
+    if (measurements) summary.measured = measurements->results();
     sink->end(summary);
     if (interrupted) throw Interrupted();
     if (!failure.empty()) throw AnalysisFailed(name + ": " + failure);
   }
 
-  const Netlist& netlist_;
+  const Netlist* netlist_;
   const RunSettings& settings_;
-  const ResultSinks& sinks_;
+  const ResultSinks sinks_;  // a copy: a PlanRunner outlives the function it was given
   Loader loader_;
-  const EngineOptions options_;
+  EngineOptions options_;
 };
 
-}  // namespace
+PlanRunner::PlanRunner(const Netlist& netlist, const RunSettings& settings,
+                       const ResultSinks& sinks)
+    : runner_(std::make_unique<Runner>(netlist, settings, sinks)) {}
+
+PlanRunner::~PlanRunner() = default;
+
+void PlanRunner::carry_out(const Netlist& netlist, const RunPlan& plan, const Run& run) {
+  runner_->carry_out(netlist, plan, run);
+}
 
 void run_netlist(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
                  const ResultSinks& sinks) {
-  Runner(netlist, settings, sinks).carry_out(plan);
+  PlanRunner runner(netlist, settings, sinks);
+  for (std::int64_t number = 1; number <= plan.size(); ++number) {
+    runner.carry_out(netlist, plan, plan.run(number));
+  }
 }
 
 void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSinks& sinks) {

@@ -1,6 +1,7 @@
 // Running a netlist. The data path, and where each step lives:
 //
-//   netlist file --parse_netlist (parser.cpp, control_lines.cpp)--> Netlist
+//   netlist file --parse_netlist (source_text.cpp, deck.cpp, parser.cpp, control_lines.cpp)
+//     --> Netlist
 //   Netlist --plan_runs (run_plan.h)--> RunPlan: a Run per corner and Monte Carlo draw
 //   runner (runner.cpp): for each run, each analysis in netlist order:
 //     set up the kernel for the run, build a fresh design (design_builder.h),
@@ -54,6 +55,26 @@ struct RunSettings {
 
 // Opens the sink of the results of one analysis by their name ("tran", "dc.mc3").
 using ResultSinks = std::function<std::unique_ptr<ResultSink>(const std::string& name)>;
+
+class Runner;
+
+// Carries out runs of a plan one at a time, loading each plug-in once.
+class PlanRunner {
+ public:
+  // The plug-ins come from the netlist's .plugins directory, else the settings'.
+  PlanRunner(const Netlist& netlist, const RunSettings& settings, const ResultSinks& sinks);
+  ~PlanRunner();
+  PlanRunner(const PlanRunner&) = delete;
+  PlanRunner& operator=(const PlanRunner&) = delete;
+
+  // Every analysis of the netlist in one run, each on a design built afresh, its points
+  // streamed to a sink of its own. The netlist is the plan's, or the same read with the run's
+  // parameter values. Throws as run_netlist does.
+  void carry_out(const Netlist& netlist, const RunPlan& plan, const Run& run);
+
+ private:
+  std::unique_ptr<Runner> runner_;
+};
 
 // Carries out the plan: every analysis of the netlist in every run, each on a design built
 // afresh, its points streamed to a sink of its own as they are computed. Throws NetlistError

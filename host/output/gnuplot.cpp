@@ -20,13 +20,6 @@ namespace host::output {
 
 namespace {
 
-// A gnuplot string literal in single quotes.
-std::string literal(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // A digital value as a level of its trace: 1 high, 0 low, 0.5 anything else.
 double level(char value) {
   if (value == '1' || value == 'H') return 1.0;
@@ -45,8 +38,9 @@ void write_script(std::ostream& script, const netlist::ResultLayout& layout,
   const bool split = volts && amperes && !layout.complex;
   script << "set terminal pngcairo size 1000,600 noenhanced\n"
             "set grid\nset key outside right\nset autoscale xfix\n"
-         << "set title " << literal(layout.title + " (" + layout.name + ")") << '\n'
-         << "set xlabel " << literal(layout.scale.name + " [" + layout.scale.unit + "]") << '\n';
+         << "set title " << gnuplot_literal(layout.title + " (" + layout.name + ")") << '\n'
+         << "set xlabel " << gnuplot_literal(layout.scale.name + " [" + layout.scale.unit + "]")
+         << '\n';
   if (layout.complex) {
     script << "set logscale x\nset ylabel 'magnitude [dB]'\n";
   } else if (digital_only) {
@@ -59,10 +53,10 @@ void write_script(std::ostream& script, const netlist::ResultLayout& layout,
   script << "plot ";
   const auto& names = digital_only ? layout.digital : layout.columns;
   for (std::size_t c = 0; c < names.size(); ++c) {
-    script << (c > 0 ? ", " : "") << literal(data.string()) << " using 1:" << c + 2
+    script << (c > 0 ? ", " : "") << gnuplot_literal(data.string()) << " using 1:" << c + 2
            << (digital_only ? " with steps" : " with lines")
            << (split && names[c].unit == "A" ? " axes x1y2" : "") << " lw 2 title "
-           << literal(names[c].name);
+           << gnuplot_literal(names[c].name);
   }
   script << '\n';
 }
@@ -72,6 +66,12 @@ std::string plot_number(double v) {
 }
 
 }  // namespace
+
+std::string gnuplot_literal(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
 
 void write_plot_point(std::ostream& data, const netlist::ResultLayout& layout, double scale,
                       std::span<const double> values, std::string_view digital) {
@@ -85,15 +85,22 @@ void write_plot_point(std::ostream& data, const netlist::ResultLayout& layout, d
   data << '\n';
 }
 
-void write_plot_point(std::ostream& data, double scale,
+void write_plot_point(std::ostream& data, const netlist::ResultLayout& layout, double scale,
                       std::span<const std::complex<double>> values) {
   data << format_double(scale);
-  for (std::complex<double> v : values) data << ' ' << plot_number(20.0 * std::log10(std::abs(v)));
+  for (std::size_t c = 0; c < values.size(); ++c) {
+    const std::complex<double> v = values[c];
+    data << ' ' << plot_number(layout.columns[c].real ? v.real() : 20.0 * std::log10(std::abs(v)));
+  }
   data << '\n';
 }
 
 void plot_png(std::ostream& out, const netlist::ResultLayout& layout,
               const std::filesystem::path& data) {
+  render_png(out, [&](std::ostream& script) { write_script(script, layout, data); });
+}
+
+void render_png(std::ostream& out, const std::function<void(std::ostream&)>& write) {
   char script_name[] = "/tmp/zebsim-plot-XXXXXX";
   const int fd = ::mkstemp(script_name);
   if (fd < 0) throw OutputError("cannot make a temporary file for gnuplot");
@@ -108,7 +115,7 @@ void plot_png(std::ostream& out, const netlist::ResultLayout& layout,
   } remove{script_name, errors};
   {
     std::ofstream script(script_name);
-    write_script(script, layout, data);
+    write(script);
     if (!script) throw OutputError("cannot write the gnuplot script " + std::string(script_name));
   }
   const std::string command = "gnuplot " + std::string(script_name) + " 2>" + errors;

@@ -1,5 +1,6 @@
 #include "host/output/result_files.h"
 
+#include <functional>
 #include <optional>
 
 #include "host/event/vcd_writer.h"
@@ -91,7 +92,7 @@ class AnalysisFiles final : public netlist::ResultSink {
       raw_file_->point_done();
     }
     if (plot_file_) {
-      write_plot_point(plot_file_->out(), scale, values);
+      write_plot_point(plot_file_->out(), layout_, scale, values);
       plot_file_->point_done();
     }
   }
@@ -123,7 +124,20 @@ class AnalysisFiles final : public netlist::ResultSink {
     }
     // A waveform file shows the signals of an analysis that has some.
     if (vcd_ && !layout_.digital.empty()) attempt([&] { finish(vcd_->file, ".vcd", complete); });
-    if (plot_file_ && points_ > 1) attempt([&] { plot(complete); });
+    if (!summary.measured.empty()) {
+      attempt([&] {
+        write_whole(".meas.csv", complete,
+                    [&](std::ostream& out) { write_measurements(out, summary.measured); });
+      });
+    }
+    if (plot_file_ && points_ > 1) {
+      attempt([&] {
+        plot_file_->flush();
+        write_whole(".png", complete, [&](std::ostream& out) {
+          plot_png(out, layout_, plot_file_->temporary_path());
+        });
+      });
+    }
     if (failure) std::rethrow_exception(failure);
   }
 
@@ -142,13 +156,13 @@ class AnalysisFiles final : public netlist::ResultSink {
     files_.written_.push_back(target);
   }
 
-  void plot(bool complete) {
-    plot_file_->flush();
-    const std::filesystem::path whole = path(".png");
-    const std::filesystem::path partial = path(".incomplete.png");
+  // A file written whole at the end, atomically.
+  void write_whole(const std::string& extension, bool complete,
+                   const std::function<void(std::ostream&)>& write) {
+    const std::filesystem::path whole = path(extension);
+    const std::filesystem::path partial = path(".incomplete" + extension);
     const std::filesystem::path& target = complete ? whole : partial;
-    write_atomically(
-        target, [&](std::ostream& out) { plot_png(out, layout_, plot_file_->temporary_path()); });
+    write_atomically(target, write);
     std::error_code ignored;
     std::filesystem::remove(complete ? partial : whole, ignored);
     files_.written_.push_back(target);

@@ -1,5 +1,6 @@
 // Writes the results of each analysis into the output directory as they are computed: CSV,
-// ngspice raw (ASCII), VCD of the digital signals, and a PNG plot through gnuplot. Each file
+// ngspice raw (ASCII), VCD of the digital signals, a PNG plot through gnuplot, and the
+// analysis's measurements as NAME.meas.csv, written when it ends. Each file
 // grows under a temporary name while the analysis runs; a complete analysis goes to NAME.EXT,
 // one that stopped early (a failure, an interrupt, a file that could not be written) to
 // NAME.incomplete.EXT with the whole points it wrote, and the file of the other kind left by

@@ -20,13 +20,6 @@ std::string header(const Column& column) {
   return column.unit.empty() ? column.name : column.name + " [" + column.unit + "]";
 }
 
-std::string quoted_csv(const std::string& text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 double decibels(std::complex<double> v) {
   return 20.0 * std::log10(std::abs(v));
 }
@@ -38,6 +31,8 @@ std::string raw_type(const Column& column) {
   if (column.unit == "s") return "time";
   if (column.unit == "Hz") return "frequency";
   if (column.unit == "A") return "current";
+  if (column.unit == "dB") return "decibel";
+  if (column.unit == "deg") return "phase";
   return "voltage";
 }
 
@@ -49,12 +44,28 @@ const char* raw_number(double v, char (&text)[64]) {
 
 }  // namespace
 
+std::string quoted_csv(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+void write_measurements(std::ostream& out, const std::vector<netlist::Measured>& measured) {
+  out << "measure,value\n";
+  for (const netlist::Measured& m : measured) {
+    out << quoted_csv(m.name) << ',' << (m.value ? format_double(*m.value) : std::string("failed"))
+        << '\n';
+  }
+}
+
 CsvWriter::CsvWriter(std::ostream& out, const ResultLayout& layout)
     : out_(out), has_scale_(!layout.scale.name.empty()) {
   std::vector<std::string> names;
   if (has_scale_) names.push_back(header(layout.scale));
   for (const Column& column : layout.columns) {
-    if (layout.complex) {
+    real_.push_back(column.real);
+    if (layout.complex && !column.real) {
       names.push_back(quoted_csv("db(" + column.name + ") [dB]"));
       names.push_back(quoted_csv("phase(" + column.name + ") [deg]"));
     } else {
@@ -89,8 +100,13 @@ void CsvWriter::point(double scale, std::span<const double> values, std::string_
 
 void CsvWriter::point(double scale, std::span<const std::complex<double>> values) {
   out_ << format_double(scale);
-  for (std::complex<double> v : values) {
-    out_ << ',' << format_double(decibels(v)) << ',' << format_double(degrees(v));
+  for (std::size_t c = 0; c < values.size(); ++c) {
+    const std::complex<double> v = values[c];
+    if (real_[c]) {
+      out_ << ',' << format_double(v.real());
+    } else {
+      out_ << ',' << format_double(decibels(v)) << ',' << format_double(degrees(v));
+    }
   }
   out_ << '\n';
 }

@@ -1,6 +1,6 @@
 // The text formats of analog and digital points, written a point at a time: CSV with a header
 // line, and ngspice's ASCII raw file, whose point count in the header is a fixed-width field
-// filled in at the end.
+// filled in at the end; and the CSV of an analysis's measurements.
 #pragma once
 
 #include <complex>
@@ -9,10 +9,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/netlist/results.h"
 
 namespace host::output {
+
+// A CSV cell: the text, in double quotes where it holds a comma, a quote or a line break.
+std::string quoted_csv(const std::string& text);
+
+// "measure,value", then a row per measurement: its value, or "failed".
+void write_measurements(std::ostream& out, const std::vector<netlist::Measured>& measured);
+
+// An AC point holds complex values; a column derived from one (vdb(out)) is the real part of
+// its cell and written as one real value, the others as decibels and degrees (CSV) or as real
+// and imaginary parts (raw).
 
 class CsvWriter {
  public:
@@ -24,6 +35,7 @@ class CsvWriter {
  private:
   std::ostream& out_;
   bool has_scale_;
+  std::vector<bool> real_;  // by column, of an AC point
 };
 
 class RawWriter {

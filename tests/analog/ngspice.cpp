@@ -43,6 +43,31 @@ std::optional<std::vector<std::vector<double>>> run_ngspice(const std::string& e
   return rows;
 }
 
+std::optional<std::map<std::string, double>> ngspice_measurements(const std::string& deck) {
+  if (std::system("command -v ngspice > /dev/null 2>&1") != 0) return std::nullopt;
+  const auto directory =
+      std::filesystem::temp_directory_path() / ("zeb-ngspice-meas-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(directory);
+  const auto netlist = directory / "deck.cir";
+  const auto log = directory / "log.txt";
+  std::ofstream(netlist) << deck;
+  const std::string command =
+      "timeout 120 ngspice -b " + netlist.string() + " > " + log.string() + " 2>&1";
+  [[maybe_unused]] const int status = std::system(command.c_str());
+  // "rise                =  2.197201e-03 targ=  2.803064e-03 trig=  6.058633e-04"
+  std::map<std::string, double> measured;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string name, equals;
+    double value = 0.0;
+    if (fields >> name >> equals >> value && equals == "=") measured[name] = value;
+  }
+  EXPECT_FALSE(measured.empty()) << "ngspice printed no measurement; see " << directory;
+  if (!measured.empty()) std::filesystem::remove_all(directory);
+  return measured;
+}
+
 double interpolate(const std::vector<std::vector<double>>& rows, double x, std::size_t column) {
   if (rows.empty()) return 0.0;
   if (x <= rows.front()[0]) return rows.front()[column];

@@ -1,6 +1,7 @@
 // ngspice as an oracle: runs a netlist in batch mode and reads back the vectors it wrote.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,11 @@ namespace test {
 std::optional<std::vector<std::vector<double>>> run_ngspice(const std::string& elements,
                                                             const std::string& analysis,
                                                             const std::string& vectors);
+
+// Runs a whole deck (its title line first, its .meas lines in it) in batch mode and returns
+// the measurements ngspice prints, by name in lower case; one that failed is absent. Nothing
+// when ngspice is not installed.
+std::optional<std::map<std::string, double>> ngspice_measurements(const std::string& deck);
 
 // Linear interpolation in a table of rows by its first column.
 double interpolate(const std::vector<std::vector<double>>& rows, double x, std::size_t column);

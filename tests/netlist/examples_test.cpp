@@ -54,6 +54,8 @@ TEST_F(ExampleTest, RcLowPassCornerFrequencyAndTimeConstant) {
   const double t63 =
       crossing(tran.values("time [s]"), tran.values("v(out) [V]"), 1.0 - std::exp(-1.0));
   EXPECT_NEAR(t63 - 0.5e-3, rc, 0.01 * rc);  // the step starts at 0.5 ms
+  EXPECT_NEAR(csv("tran.meas.csv").values("value")[0], std::log(9.0) * rc, 1e-3 * rc);
+  EXPECT_NEAR(csv("ac.meas.csv").values("value")[0], 1.0 / (2.0 * std::numbers::pi * rc), 0.5);
   for (const char* file : {"tran.png", "ac.png"}) {
     std::ifstream in(output() / file, std::ios::binary);
     char signature[4] = {};
@@ -75,14 +77,17 @@ TEST_F(ExampleTest, CornerSweepTimeConstantFollowsThePinCapacitance) {
   }
 }
 
-TEST_F(ExampleTest, CmosInverterSwitchesAtHalfTheSupply) {
+// At the nominal corner the P transistor's tables give 1e-4 A/V2 and 0.7 V, the LEVEL_0 N
+// transistor's their first entries 0.9e-4 A/V2 and 0.6 V: the threshold lies above half the
+// supply (at corner 0, where both take the first entries, it is 10 V).
+TEST_F(ExampleTest, CmosInverterSwitchesNearHalfTheSupply) {
   run_example("cmos_inverter");
   const test::Csv dc = csv("dc.csv");
   const std::vector<double> vin = dc.values("VIN [V]");
   const std::vector<double> vout = dc.values("v(out) [V]");
   std::vector<double> difference;
   for (std::size_t i = 0; i < vin.size(); ++i) difference.push_back(vout[i] - vin[i]);
-  EXPECT_NEAR(crossing(vin, difference, 0.0), 10.0, 0.1);
+  EXPECT_NEAR(crossing(vin, difference, 0.0), 10.19, 0.02);
   EXPECT_GT(vout.front(), 19.9);
   EXPECT_LT(vout.back(), 0.1);
   const test::Csv tran = csv("tran.csv");

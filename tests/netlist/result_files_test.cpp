@@ -41,7 +41,7 @@ TEST_F(ResultFileTest, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {
 // A DC sweep of the supply of a CMOS inverter whose transistors' saturation currents overflow
 // from 2e154 V on.
 const char* failing_sweep =
-    "VDD vdd 0 DC 20\nVIN in 0 DC 0\n"
+    "* inverter\nVDD vdd 0 DC 20\nVIN in 0 DC 0\n"
     "XMP out in vdd LEVEL_0-ZEB_PMOS20HS_W5UL1P8U\n"
     "XMN out in 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n"
     "XCL out 0 LEVEL_0-ZEB_CAP_2P C=100f\n"
@@ -160,11 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // About ten million steps.
         InterruptCase{"analog",
-                      "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 10m\n",
+                      "* long\nV1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 10m\n",
                       {"tran.incomplete.csv", "tran.incomplete.raw"}},
         // A clock of 2 fs for a second: some 1e15 events.
         InterruptCase{"event",
-                      ".tick 1f\n.stim clk clock 2f 1f 1f\nXI clk y LEVEL_0-ZEB_DL_INVX2\n"
+                      "* clock\n.tick 1f\n.stim clk clock 2f 1f 1f\nXI clk y LEVEL_0-ZEB_DL_INVX2\n"
                       ".tran 1f 1\n",
                       {"tran.incomplete.csv", "tran.incomplete.vcd"}}),
     test::LabelName());
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
 // stay, whole points only, and no temporary file is left.
 TEST_F(ResultFileTest, FileSizeLimitKeepsTheWholePointsItWrote) {
   const ChildOutcome outcome = run_child(
-      write("long.net", "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 10n 10m\n"),
+      write("long.net", "* long\nV1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 10n 10m\n"),
       output(), std::chrono::milliseconds(0), 200000);
   ASSERT_TRUE(WIFEXITED(outcome.status)) << "killed by signal " << WTERMSIG(outcome.status);
   EXPECT_EQ(WEXITSTATUS(outcome.status), 1);
@@ -187,9 +187,9 @@ TEST_F(ResultFileTest, FileSizeLimitKeepsTheWholePointsItWrote) {
 }
 
 TEST_F(ResultFileTest, WarnsOfAVeryLongTransient) {
-  const ChildOutcome outcome =
-      run_child(write("long.net", "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 20m\n"),
-                output(), std::chrono::milliseconds(300));
+  const ChildOutcome outcome = run_child(
+      write("long.net", "* long\nV1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 20m\n"),
+      output(), std::chrono::milliseconds(300));
   EXPECT_EQ(outcome.err.find("zebsim: warning: tran: at least 2e+07 time points (stop time / "
                              "largest step)"),
             0u)
@@ -199,7 +199,7 @@ TEST_F(ResultFileTest, WarnsOfAVeryLongTransient) {
 TEST_F(ResultFileTest, NgspiceReadsTheRawFiles) {
   const test::RunOutcome outcome =
       run(write("rc.net",
-                "V1 in 0 DC 0 AC 1 PULSE(0 1 0 1u 1u 1 2)\nR1 in out 1k\n"
+                "* rc\nV1 in 0 DC 0 AC 1 PULSE(0 1 0 1u 1u 1 2)\nR1 in out 1k\n"
                 "C1 out 0 1u\n.tran 10u 2m\n.ac dec 5 10 10k\n"),
           "raw");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
