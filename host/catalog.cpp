@@ -170,8 +170,15 @@ const GenericInfo* CatalogEntry::generic(std::string_view generic_name) const {
 }
 
 const CatalogEntry* find_entry(std::string_view name) {
+  const auto same = [name](std::string_view entry) {
+    return entry.size() == name.size() &&
+           std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) ==
+                    std::tolower(static_cast<unsigned char>(b));
+           });
+  };
   for (const CatalogEntry& entry : catalog()) {
-    if (entry.name == name) return &entry;
+    if (same(entry.name)) return &entry;
   }
   return nullptr;
 }

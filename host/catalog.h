@@ -51,6 +51,7 @@ struct CatalogEntry {
 };
 
 const std::vector<CatalogEntry>& catalog();
+// The deliverable of that name, in any case; null when there is none.
 const CatalogEntry* find_entry(std::string_view name);
 
 }  // namespace host

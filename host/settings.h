@@ -7,6 +7,11 @@
 
 namespace host {
 
+// The corner whose table entries are the process's nominal values: the middle entry of every
+// corner table of the catalog (the LEVEL_2 delay factors 0.8, 1, 1.25; the 20HS GFS 0.9e-4,
+// 1e-4, 1.1e-4 A/V2). What a netlist runs, and `zebsim list` shows, when no corner is named.
+constexpr std::int32_t nominal_corner = 1;
+
 struct Settings {
   std::int32_t corner = 0;             // process corner 0 to 2
   double temperature = 27.0;           // the derating value

@@ -14,6 +14,13 @@ namespace host::cli {
 
 namespace {
 
+// A deliverable is shown as a netlist that names no corner runs it.
+Settings nominal_settings() {
+  Settings settings;
+  settings.corner = nominal_corner;
+  return settings;
+}
+
 struct Row {
   std::string deliverable, kind, slots, states, flagged, result;
 };
@@ -21,7 +28,7 @@ struct Row {
 Row elaborate_one(Loader& loader, const CatalogEntry& entry) {
   Row row{std::string(entry.name), std::string(kind_name(entry.kind)), "-", "-", "-", "ok"};
   try {
-    Simulation simulation(loader);
+    Simulation simulation(loader, nominal_settings());
     Instance& instance = simulation.design().add("U1", entry.name);
     row.slots = describe_slots(filled_slots(*instance.plugin->table));
     elaborate(instance);
@@ -133,9 +140,9 @@ int describe_deliverable(const std::filesystem::path& plugin_dir, std::string_vi
         << '\n';
   }
   if (entry->ports.empty()) out << "    none\n";
-  out << "  generics (position, type, default, unit; corner tables by corner 0, 1, 2):\n";
+  out << "  generics (position, type, default, unit; corner tables by corner 0, 1 (nominal), 2):\n";
   // The defaults usr_eval computes, as an instance elaborated with no generic given has them.
-  Simulation simulation(loader);
+  Simulation simulation(loader, nominal_settings());
   Instance* instance = nullptr;
   try {
     instance = &simulation.design().add("U1", entry->name);

@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdio>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "host/cli/progress.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/runner.h"
+#include "host/netlist/suggestion.h"
 #include "host/output/atomic_file.h"
 #include "host/output/result_files.h"
 #include "host/trace.h"
@@ -127,6 +129,17 @@ void print_measurements(std::ostream& out, const netlist::ResultTable& table) {
   }
 }
 
+// The netlist's instance that --trace names, in any case.
+std::string traced_instance(const netlist::Netlist& netlist, const std::string& name) {
+  std::vector<std::string> names;
+  for (const netlist::UnitLine& unit : netlist.units) {
+    if (netlist::lower(unit.name) == netlist::lower(name)) return unit.name;
+    names.push_back(unit.name);
+  }
+  throw std::runtime_error("zebsim: --trace " + name + ": no instance of that name in " +
+                           netlist.file.string() + netlist::did_you_mean(name, names));
+}
+
 }  // namespace
 
 std::filesystem::path default_output_dir(const std::filesystem::path& netlist) {
@@ -142,13 +155,16 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
   };
   std::set<output::Format> formats;
   netlist::Netlist netlist;
+  std::set<std::string> traced;
   try {
     formats = parse_formats(options.formats);
     netlist = netlist::parse_netlist(options.netlist);
+    for (const std::string& name : options.trace) traced.insert(traced_instance(netlist, name));
   } catch (const std::exception& error) {
     err << error.what() << '\n';
     return 1;
   }
+  for (const std::string& warning : netlist.warnings) err << "warning: " << warning << '\n';
   const std::filesystem::path directory =
       options.output_dir ? *options.output_dir : default_output_dir(options.netlist);
   ProgressBar bar(options.progress && ::isatty(STDERR_FILENO) != 0);
@@ -156,7 +172,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     output::ResultFiles files({directory, formats, options.plot, options.netlist.string()});
     netlist::RunSettings settings;
     settings.plugin_dir = options.plugin_dir;
-    settings.trace.insert(options.trace.begin(), options.trace.end());
+    settings.trace = traced;
     settings.trace_out = &out;
     if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
     settings.stop = &stop_requested;

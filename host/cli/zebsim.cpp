@@ -18,8 +18,18 @@
 
 namespace {
 
+// The plug-ins: ZEBSIM_PLUGINS where set; else those installed beside zebsim (PREFIX/bin and
+// PREFIX/lib/zebsim/plugins); else the build's, for a zebsim run from its build directory.
 std::filesystem::path default_plugin_dir() {
   if (const char* dir = std::getenv("ZEBSIM_PLUGINS")) return dir;
+#ifdef ZEB_INSTALLED_PLUGIN_DIR
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = self.parent_path() / ZEB_INSTALLED_PLUGIN_DIR;
+    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
+  }
+#endif
   return ZEB_DEFAULT_PLUGIN_DIR;
 }
 
@@ -29,7 +39,9 @@ int main(int argc, char** argv) {
   CLI::App app{"zebsim: runs the compiled behavioural models of the ZEB library", "zebsim"};
   app.require_subcommand(1);
   std::filesystem::path plugin_dir = default_plugin_dir();
-  app.add_option("--plugins", plugin_dir, "directory of the plug-ins (default: the build's)")
+  app.add_option("--plugins", plugin_dir,
+                 "directory of the plug-ins (default: $ZEBSIM_PLUGINS, else those installed with "
+                 "zebsim, else the build's)")
       ->check(CLI::ExistingDirectory);
 
   CLI::App* list = app.add_subcommand(

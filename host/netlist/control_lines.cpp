@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/netlist/cursor.h"
+#include "host/netlist/suggestion.h"
 
 namespace host::netlist {
 
@@ -132,7 +133,7 @@ void node_settings(Line& line, const std::string& keyword, std::vector<NodeSetti
     cursor.expect("=", "after V(" + setting.node + ")");
     setting.value = cursor.number(keyword + " value of V(" + setting.node + ")");
     for (const NodeSetting& earlier : into) {
-      if (earlier.node == setting.node) {
+      if (lower(earlier.node) == lower(setting.node)) {
         throw NetlistError(setting.where, keyword + ": V(" + setting.node +
                                               ") given twice (first at " + describe(earlier.where) +
                                               ")");
@@ -364,7 +365,7 @@ void stim(Line& line) {
   }
   cursor.finish("after " + what);
   for (const StimulusLine& earlier : line.netlist.stimuli) {
-    if (earlier.signal == stimulus.signal) {
+    if (lower(earlier.signal) == lower(stimulus.signal)) {
       throw NetlistError(line.where, "signal '" + stimulus.signal + "' is driven twice (first at " +
                                          describe(earlier.where) + ")");
     }
@@ -437,7 +438,11 @@ void ControlLines::parse(const Statement& statement) {
   const std::string keyword = lower(first.text);
   const ControlLine* control = find_control_line(keyword);
   if (control == nullptr) {
-    throw NetlistError(first.where, "unknown control line '" + first.text + "'");
+    // The lines the deck's reader takes before this table, as candidates too.
+    std::vector<std::string> known{".param", ".subckt", ".ends", ".include", ".lib", ".endl"};
+    for (const ControlLine& line : control_lines) known.emplace_back(line.keyword);
+    throw NetlistError(first.where,
+                       "unknown control line '" + first.text + "'" + did_you_mean(keyword, known));
   }
   if (control->given == once) {
     const auto [at, added] = given_.emplace(keyword, first.where);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "host/catalog.h"
 #include "host/netlist/measure.h"
 #include "host/netlist/source_text.h"
+#include "host/settings.h"
 
 namespace host::netlist {
 
@@ -80,11 +82,14 @@ struct SaveItem {
 
 struct Netlist {
   std::filesystem::path file;
+  std::string title;                         // line 1
+  std::map<std::string, double> parameters;  // the top-level .param values, by name as written
+  std::vector<std::string> warnings;         // "FILE:LINE: ..." for stderr; the run goes on
   std::vector<SourceLine> sources;
   std::vector<UnitLine> units;  // in netlist order
   std::vector<StimulusLine> stimuli;
   std::vector<Analysis> analyses;
-  std::vector<std::int32_t> corners{0};  // one run per corner
+  std::vector<std::int32_t> corners{nominal_corner};  // one run per corner
   double temperature = 27.0;
   double tick = 1e-15;  // seconds
   std::int32_t mc_runs = 0;
@@ -105,7 +110,10 @@ struct Netlist {
   bool has_logic_cells() const;
 };
 
-// Reads and checks a netlist; throws NetlistError "FILE:LINE: problem".
-Netlist parse_netlist(const std::filesystem::path& file);
+// Reads and checks a netlist, its top-level parameters given the values of `overrides` in
+// place of their .param expressions (naming one that no .param line defines is an error);
+// throws NetlistError "FILE:LINE: problem".
+Netlist parse_netlist(const std::filesystem::path& file,
+                      const std::map<std::string, double>& overrides = {});
 
 }  // namespace host::netlist

@@ -1,6 +1,7 @@
-// Reading a netlist: each statement checked on its own (element lines here, control lines
-// through their table in control_lines.cpp), then the references between them (saved nodes,
-// swept sources, stimulated signals).
+// Reading a netlist: the deck expanded (deck.h), each statement checked on its own (element
+// lines here, control lines through their table in control_lines.cpp), then the references
+// between them (saved nodes, swept sources, stimulated signals). Names compare without regard
+// to case and keep the spelling first written.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -9,16 +10,19 @@
 
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
+#include "host/netlist/deck.h"
 #include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/number.h"
+#include "host/netlist/spellings.h"
+#include "host/netlist/suggestion.h"
 
 namespace host::netlist {
 
 namespace {
 
 bool is_reference(const std::string& node) {
-  return node == "0" || node == "gnd";
+  return node == "0" || lower(node) == "gnd";
 }
 
 // The arguments of a waveform "NAME(a b c)", commas allowed between them.
@@ -45,11 +49,17 @@ class Parser {
  public:
   explicit Parser(const std::filesystem::path& file) { netlist_.file = file; }
 
-  Netlist parse() {
-    const std::vector<Statement> statements = read_statements(netlist_.file);
+  Netlist parse(const std::map<std::string, double>& overrides) {
+    SourceText source = read_source(netlist_.file);
+    netlist_.title = source.title;
+    Deck deck = expand_deck(std::move(source), overrides);
+    netlist_.parameters = std::move(deck.parameters);
+    netlist_.warnings = std::move(deck.warnings);
+    const std::vector<Statement>& statements = deck.statements;
     for (const Statement& statement : statements) parse_statement(statement);
     const Location end =
         statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
+    spell_references();
     check_references(end);
     return std::move(netlist_);
   }
@@ -60,7 +70,7 @@ class Parser {
     const std::string keyword = lower(first.text);
     if (first.quoted) throw NetlistError(first.where, "a line cannot begin with a string");
     if (keyword[0] == '.') return controls_.parse(statement);
-    switch (keyword[0]) {
+    switch (statement.kind()) {
       case 'v':
         return parse_source(statement, analog::SourceKind::voltage);
       case 'i':
@@ -79,20 +89,23 @@ class Parser {
   }
 
   void claim_name(const Token& name) {
-    const auto [at, added] = names_.emplace(name.text, name.where);
+    const auto [at, added] = names_.emplace(lower(name.text), name);
     if (!added) {
       throw NetlistError(name.where, "'" + name.text + "' is defined twice (first at " +
-                                         describe(at->second) + ")");
+                                         describe(at->second.where) + ")");
     }
   }
+
+  // A node or signal in the spelling first written.
+  std::string node(const Token& token) { return node_spellings_.of(node_name(token)); }
 
   void parse_source(const Statement& statement, analog::SourceKind kind) {
     Cursor cursor(statement);
     const Token& name = cursor.take("name");
     claim_name(name);
     SourceLine source{name.where, name.text, kind, "", "", analog::Waveform::dc(0.0)};
-    source.plus = node_name(cursor.take("node '+' of " + name.text));
-    source.minus = node_name(cursor.take("node '-' of " + name.text));
+    source.plus = node(cursor.take("node '+' of " + name.text));
+    source.minus = node(cursor.take("node '-' of " + name.text));
     std::optional<double> dc;
     std::optional<std::pair<double, double>> ac;
     std::optional<analog::Waveform> shape;
@@ -183,8 +196,11 @@ class Parser {
   const CatalogEntry& deliverable(const Token& token, const std::string& instance) {
     const CatalogEntry* entry = find_entry(token.text);
     if (entry == nullptr) {
+      std::vector<std::string> known;
+      for (const CatalogEntry& e : catalog()) known.emplace_back(e.name);
       throw NetlistError(token.where, instance + ": unknown deliverable '" + token.text +
-                                          "' (zebsim list shows them)");
+                                          "' (zebsim list shows them)" +
+                                          did_you_mean(token.text, known));
     }
     if (entry->kind == UnitKind::structural || entry->kind == UnitKind::package) {
       throw NetlistError(token.where, instance + ": " + token.text + " is a " +
@@ -201,12 +217,16 @@ class Parser {
     const GenericInfo* generic = unit.entry->generic(name.text);
     if (generic == nullptr) {
       std::string known;
-      for (const GenericInfo& g : unit.entry->generics)
+      std::vector<std::string> names;
+      for (const GenericInfo& g : unit.entry->generics) {
         known += (known.empty() ? "" : " ") + std::string(g.name);
+        names.emplace_back(g.name);
+      }
       throw NetlistError(name.where,
                          unit.name + ": " + std::string(unit.entry->name) + " has no generic '" +
                              name.text + "'" +
-                             (known.empty() ? " (it has none)" : " (it has " + known + ")"));
+                             (known.empty() ? " (it has none)" : " (it has " + known + ")") +
+                             did_you_mean(name.text, names));
     }
     GenericSetting setting{name.where, generic, {}};
     const std::string what = unit.name + " " + name.text;
@@ -241,17 +261,11 @@ class Parser {
     claim_name(name);
     // The deliverable is the last word before the first GENERIC=value.
     const std::vector<Token>& tokens = statement.tokens;
-    std::size_t end = tokens.size();
-    for (std::size_t i = 1; i + 1 < tokens.size(); ++i) {
-      if (tokens[i + 1].text == "=" && !tokens[i + 1].quoted) {
-        end = i;
-        break;
-      }
-    }
-    if (end < 2) throw NetlistError(name.where, name.text + ": missing deliverable");
-    UnitLine unit{name.where, name.text, &deliverable(tokens[end - 1], name.text), {}, {}};
-    for (std::size_t i = 1; i + 1 < end; ++i) unit.nodes.push_back(node_name(tokens[i]));
-    add_unit(std::move(unit), cursor, end);
+    const std::size_t at = instantiated_name(tokens);
+    if (at == 0) throw NetlistError(name.where, name.text + ": missing deliverable");
+    UnitLine unit{name.where, name.text, &deliverable(tokens[at], name.text), {}, {}};
+    for (std::size_t i = 1; i < at; ++i) unit.nodes.push_back(node(tokens[i]));
+    add_unit(std::move(unit), cursor, at + 1);
   }
 
   // Rname a b value and Cname a b value: a linear resistor or capacitor of the library.
@@ -261,8 +275,8 @@ class Parser {
     const Token& name = cursor.take("name");
     claim_name(name);
     UnitLine unit{name.where, name.text, find_entry(deliverable_name), {}, {}};
-    unit.nodes.push_back(node_name(cursor.take("first node of " + name.text)));
-    unit.nodes.push_back(node_name(cursor.take("second node of " + name.text)));
+    unit.nodes.push_back(node(cursor.take("first node of " + name.text)));
+    unit.nodes.push_back(node(cursor.take("second node of " + name.text)));
     const double value = cursor.number("the value of " + name.text);
     cursor.finish("after the value of " + name.text);
     unit.generics.push_back({name.where, unit.entry->generic(generic_name), {value}});
@@ -284,23 +298,74 @@ class Parser {
       digital_signals(unit.where, unit.nodes);
     } else {
       analog_nodes(unit.where, unit.nodes);
-      if (unit.entry->watched.size() > 0) mos_base_.insert(unit.name);
+      if (unit.entry->watched.size() > 0) mos_base_.insert(lower(unit.name));
     }
     netlist_.units.push_back(std::move(unit));
   }
 
   const SourceLine* find_source(const std::string& name) const {
     for (const SourceLine& source : netlist_.sources) {
-      if (source.name == name) return &source;
+      if (lower(source.name) == lower(name)) return &source;
     }
     return nullptr;
   }
 
-  bool is_above_signal(const std::string& name) const {
+  std::vector<std::string> source_names() const {
+    std::vector<std::string> names;
+    for (const SourceLine& source : netlist_.sources) names.push_back(source.name);
+    return names;
+  }
+
+  bool is_above_signal(const std::string& signal) const {
+    const std::string name = lower(signal);
     const std::size_t dot = name.rfind(".above");
     if (dot == std::string::npos || name.size() != dot + 7) return false;
     const char k = name.back();
     return k >= '0' && k <= '3' && mos_base_.count(name.substr(0, dot)) != 0;
+  }
+
+  // A signal in its netlist spelling; an above signal as its instance is spelled, which is
+  // how the design names it.
+  std::string signal_spelling(const std::string& signal) const {
+    if (!is_above_signal(signal)) return node_spellings_.known(signal);
+    const std::string instance = signal.substr(0, signal.size() - 7);
+    return names_.at(lower(instance)).text + ".above" + signal.back();
+  }
+
+  // The names that control lines and logic cells gave, as first written elsewhere.
+  void spell_references() {
+    signals_.clear();
+    for (UnitLine& unit : netlist_.units) {
+      if (unit.entry->kind != UnitKind::digital) continue;
+      for (std::string& signal : unit.nodes) {
+        signal = signal_spelling(signal);
+        signals_.insert(signal);
+      }
+    }
+    const auto source_name = [this](std::string& name) {
+      const SourceLine* source = find_source(name);
+      if (source != nullptr) name = source->name;
+    };
+    for (Analysis& analysis : netlist_.analyses) source_name(analysis.source);
+    for (StimulusLine& stimulus : netlist_.stimuli)
+      stimulus.signal = signal_spelling(stimulus.signal);
+    for (auto* settings : {&netlist_.nodesets, &netlist_.initial_conditions}) {
+      for (NodeSetting& setting : *settings) setting.node = node_spellings_.known(setting.node);
+    }
+    for (SaveItem& item : netlist_.saves) {
+      if (item.kind == SaveItem::Kind::current) {
+        source_name(item.name);
+      } else {
+        item.name = signal_spelling(item.name);
+      }
+    }
+    for (MeasureLine& measure : netlist_.measures) {
+      each_signal(measure, [&](MeasureSignal& signal) {
+        if (signal.kind == MeasureSignal::Kind::current) return source_name(signal.plus);
+        signal.plus = node_spellings_.known(signal.plus);
+        signal.minus = node_spellings_.known(signal.minus);
+      });
+    }
   }
 
   void check_references(const Location& end) {
@@ -317,8 +382,10 @@ class Parser {
     }
     for (const StimulusLine& stimulus : netlist_.stimuli) {
       if (signals_.count(stimulus.signal) == 0) {
-        throw NetlistError(stimulus.where, "undefined signal '" + stimulus.signal +
-                                               "': no logic cell is connected to it");
+        throw NetlistError(stimulus.where,
+                           "undefined signal '" + stimulus.signal +
+                               "': no logic cell is connected to it" +
+                               did_you_mean(stimulus.signal, {signals_.begin(), signals_.end()}));
       }
       if (is_above_signal(stimulus.signal)) {
         throw NetlistError(stimulus.where,
@@ -329,7 +396,8 @@ class Parser {
     for (const Analysis& analysis : netlist_.analyses) {
       if (analysis.kind == Analysis::Kind::dc) {
         if (find_source(analysis.source) == nullptr) {
-          throw NetlistError(analysis.where, ".dc: undefined source '" + analysis.source + "'");
+          throw NetlistError(analysis.where, ".dc: undefined source '" + analysis.source + "'" +
+                                                 did_you_mean(analysis.source, source_names()));
         }
       }
       if ((analysis.kind == Analysis::Kind::dc || analysis.kind == Analysis::Kind::ac) && !analog) {
@@ -344,26 +412,30 @@ class Parser {
                              std::string(keyword) + ": the reference node is always at 0 V");
         }
         if (nodes_.count(setting.node) == 0) {
-          throw NetlistError(setting.where,
-                             std::string(keyword) + ": undefined node '" + setting.node + "'");
+          throw NetlistError(setting.where, std::string(keyword) + ": undefined node '" +
+                                                setting.node + "'" +
+                                                did_you_mean(setting.node, analog_node_names()));
         }
       }
     }
     for (const SaveItem& item : netlist_.saves) {
       if (item.kind == SaveItem::Kind::voltage && nodes_.count(item.name) == 0 &&
           item.name != "0") {
-        throw NetlistError(item.where, ".save: undefined node '" + item.name + "'");
+        throw NetlistError(item.where, ".save: undefined node '" + item.name + "'" +
+                                           did_you_mean(item.name, analog_node_names()));
       }
       if (item.kind == SaveItem::Kind::current) {
         const SourceLine* source = find_source(item.name);
         if (source == nullptr || source->kind != analog::SourceKind::voltage) {
-          throw NetlistError(item.where,
-                             ".save: undefined voltage source '" + item.name + "' for i()");
+          throw NetlistError(item.where, ".save: undefined voltage source '" + item.name +
+                                             "' for i()" + did_you_mean(item.name, source_names()));
         }
       }
       if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0 &&
           !is_above_signal(item.name)) {
-        throw NetlistError(item.where, ".save: undefined signal '" + item.name + "'");
+        throw NetlistError(item.where,
+                           ".save: undefined signal '" + item.name + "'" +
+                               did_you_mean(item.name, {signals_.begin(), signals_.end()}));
       }
     }
     for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
@@ -386,18 +458,21 @@ class Parser {
         const SourceLine* source = find_source(signal.plus);
         if (source == nullptr || source->kind != analog::SourceKind::voltage) {
           throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
-                                               "' for " + signal.text);
+                                               "' for " + signal.text +
+                                               did_you_mean(signal.plus, source_names()));
         }
         return;
       }
       for (const std::string& node : {signal.plus, signal.minus}) {
         if (node != "0" && nodes_.count(node) == 0) {
-          throw NetlistError(signal.where,
-                             what + ": undefined node '" + node + "' in " + signal.text);
+          throw NetlistError(signal.where, what + ": undefined node '" + node + "' in " +
+                                               signal.text +
+                                               did_you_mean(node, analog_node_names()));
         }
       }
     });
   }
+  std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
 
   Location first_use(const std::string& signal) const {
     for (const UnitLine& unit : netlist_.units) {
@@ -409,11 +484,12 @@ class Parser {
   }
 
   Netlist netlist_;
-  std::map<std::string, Location> names_;
+  std::map<std::string, Token> names_;  // instances and sources by lower-case name
+  Spellings node_spellings_;            // nodes and signals
   ControlLines controls_{netlist_};
   std::set<std::string> nodes_;     // analog
   std::set<std::string> signals_;   // digital
-  std::set<std::string> mos_base_;  // instances with above signals
+  std::set<std::string> mos_base_;  // instances with above signals, in lower case
 };
 
 }  // namespace
@@ -428,8 +504,9 @@ bool Netlist::has_logic_cells() const {
                      [](const UnitLine& unit) { return unit.entry->kind == UnitKind::digital; });
 }
 
-Netlist parse_netlist(const std::filesystem::path& file) {
-  return Parser(file).parse();
+Netlist parse_netlist(const std::filesystem::path& file,
+                      const std::map<std::string, double>& overrides) {
+  return Parser(file).parse(overrides);
 }
 
 }  // namespace host::netlist

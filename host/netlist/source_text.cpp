@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <optional>
 
 namespace host::netlist {
 
@@ -24,64 +25,129 @@ char first_character(const std::string& line) {
   return '\0';
 }
 
+// A file read whole, or one section of a library file.
+struct Part {
+  std::filesystem::path path;
+  std::string shown;
+  const Location* from = nullptr;  // the line that reads it; none for the netlist itself
+  const std::string* section = nullptr;
+};
+
 class Reader {
  public:
-  std::vector<Statement> statements;
+  SourceText text;
 
-  void read(const std::filesystem::path& path, const std::string& shown, const Location* from) {
+  void read(const Part& part) {
     std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    if (std::find(open_.begin(), open_.end(), canonical) != open_.end()) {
-      throw NetlistError(*from, "'" + shown + "' includes itself");
+    std::string key = std::filesystem::weakly_canonical(part.path, error).string();
+    if (part.section != nullptr) key += "#" + lower(*part.section);
+    if (std::find(open_.begin(), open_.end(), key) != open_.end()) {
+      throw NetlistError(*part.from, "'" + part.shown + "' includes itself");
     }
-    std::ifstream in(path);
-    if (!in || !std::filesystem::is_regular_file(path, error)) {
-      if (from != nullptr) throw NetlistError(*from, "cannot read included file '" + shown + "'");
-      throw NetlistError(shown + ": cannot read the netlist");
+    std::ifstream in(part.path);
+    if (!in || !std::filesystem::is_regular_file(part.path, error)) {
+      if (part.from != nullptr) {
+        throw NetlistError(*part.from, "cannot read included file '" + part.shown + "'");
+      }
+      throw NetlistError(part.shown + ": cannot read the netlist");
     }
-    open_.push_back(canonical);
+    open_.push_back(key);
     // The statement a '+' line continues, by index; none at the start of a file.
     std::ptrdiff_t open_statement = -1;
+    // Where the section being skipped, or the section asked for, began.
+    std::optional<Location> skipped, wanted;
+    bool section_read = false;
     std::string line;
-    Location where{shown, 0};
+    Location where{part.shown, 0};
     while (std::getline(in, line)) {
       ++where.line;
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (part.from == nullptr && where.line == 1) {
+        text.title = line;
+        text.title_where = where;
+        continue;
+      }
+      const bool reading = !skipped && (part.section == nullptr || wanted);
       const char first = first_character(line);
       if (first == '\0' || first == '*' || first == ';') continue;
       if (first == '+') {
+        if (!reading) continue;
         if (open_statement < 0) {
           throw NetlistError(where, "continuation line '+' with no line before it to continue");
         }
         const std::size_t plus = line.find('+');
         tokenize(line.substr(plus + 1), where,
-                 statements[static_cast<std::size_t>(open_statement)].tokens);
+                 text.statements[static_cast<std::size_t>(open_statement)].tokens);
         continue;
       }
       Statement statement;
       tokenize(line, where, statement.tokens);
       if (statement.tokens.empty()) continue;
       const std::string keyword = lower(statement.tokens.front().text);
-      if (keyword == ".end") break;
-      if (keyword == ".include" || keyword == ".inc") {
-        if (statement.tokens.size() != 2) {
-          throw NetlistError(where, ".include takes one file name");
+      const std::size_t fields = statement.tokens.size() - 1;
+      if (keyword == ".endl") {
+        if (skipped) {
+          skipped.reset();
+          continue;
         }
-        const std::string& name = statement.tokens[1].text;
-        const std::filesystem::path included = path.parent_path() / name;
-        const std::filesystem::path shown_path = std::filesystem::path(shown).parent_path() / name;
-        read(included, shown_path.string(), &where);
+        if (wanted) {
+          section_read = true;
+          break;
+        }
+        throw NetlistError(where, ".endl without a '.lib SECTION' line before it");
+      }
+      if (!reading) {
+        if (keyword == ".lib" && fields == 1) {
+          if (!skipped && lower(statement.tokens[1].text) == lower(*part.section)) {
+            wanted = where;
+          } else if (!skipped) {
+            skipped = where;
+          }
+        }
         open_statement = -1;
         continue;
       }
-      statements.push_back(std::move(statement));
-      open_statement = static_cast<std::ptrdiff_t>(statements.size()) - 1;
+      if (keyword == ".end") break;
+      if (keyword == ".lib" && fields == 1) {
+        if (wanted) {
+          throw NetlistError(where, "section '" + statement.tokens[1].text +
+                                        "' begins inside section '" + *part.section +
+                                        "': close that with .endl first");
+        }
+        skipped = where;  // a section, read only through .lib FILE SECTION
+        open_statement = -1;
+        continue;
+      }
+      if (keyword == ".include" || keyword == ".inc" || keyword == ".lib") {
+        const bool library = keyword == ".lib";
+        if (fields != (library ? 2u : 1u)) {
+          throw NetlistError(where, library ? ".lib takes a file and a section: .lib FILE SECTION"
+                                            : ".include takes one file name");
+        }
+        const std::string& name = statement.tokens[1].text;
+        const std::filesystem::path shown = std::filesystem::path(part.shown).parent_path() / name;
+        read({part.path.parent_path() / name, shown.string(), &where,
+              library ? &statement.tokens[2].text : nullptr});
+        open_statement = -1;
+        continue;
+      }
+      text.statements.push_back(std::move(statement));
+      open_statement = static_cast<std::ptrdiff_t>(text.statements.size()) - 1;
+    }
+    if (skipped) {
+      throw NetlistError(*skipped, "section is not closed by .endl");
+    }
+    if (wanted && !section_read) {
+      throw NetlistError(*wanted, "section '" + *part.section + "' is not closed by .endl");
+    }
+    if (part.section != nullptr && !wanted) {
+      throw NetlistError(*part.from, "'" + part.shown + "' has no section '" + *part.section + "'");
     }
     open_.pop_back();
   }
 
  private:
-  std::vector<std::filesystem::path> open_;  // the files being read, outermost first
+  std::vector<std::string> open_;  // the files (and sections) being read, outermost first
 };
 
 // Every ( and [ of a statement closed in order, within the statement.
@@ -115,36 +181,54 @@ NetlistError::NetlistError(const Location& where, const std::string& problem)
 
 void tokenize(const std::string& line, const Location& where, std::vector<Token>& tokens) {
   std::size_t at = 0;
+  bool glued = false;  // no blank since the last token
   while (at < line.size()) {
     const char c = line[at];
+    Token token{"", where};
+    token.glued = glued;
+    glued = true;
     if (is_space(c)) {
       ++at;
+      glued = false;
+      continue;
     } else if (c == ';') {
       return;
-    } else if (c == '"') {
-      const std::size_t end = line.find('"', at + 1);
-      if (end == std::string::npos) throw NetlistError(where, "unterminated string");
-      tokens.push_back({line.substr(at + 1, end - at - 1), where, true});
+    } else if (c == '"' || c == '\'' || c == '{') {
+      const char closer = c == '{' ? '}' : c;
+      const std::size_t end = line.find(closer, at + 1);
+      if (end == std::string::npos) {
+        throw NetlistError(where, c == '"' ? "unterminated string"
+                                           : "'" + std::string(1, c) + "' is not closed by '" +
+                                                 std::string(1, closer) + "' on its line");
+      }
+      token.text = line.substr(at + 1, end - at - 1);
+      (c == '"' ? token.quoted : token.expression) = true;
       at = end + 1;
     } else if (is_separator(c)) {
-      tokens.push_back({std::string(1, c), where, false});
+      token.text = std::string(1, c);
       ++at;
     } else {
       const std::size_t start = at;
       while (at < line.size() && !is_space(line[at]) && !is_separator(line[at]) &&
-             line[at] != ';' && line[at] != '"') {
+             line[at] != ';' && line[at] != '"' && line[at] != '\'' && line[at] != '{') {
         ++at;
       }
-      tokens.push_back({line.substr(start, at - start), where, false});
+      token.text = line.substr(start, at - start);
     }
+    tokens.push_back(std::move(token));
   }
 }
 
-std::vector<Statement> read_statements(const std::filesystem::path& file) {
+SourceText read_source(const std::filesystem::path& file) {
   Reader reader;
-  reader.read(file, file.string(), nullptr);
-  for (const Statement& statement : reader.statements) check_brackets(statement);
-  return std::move(reader.statements);
+  reader.read({file, file.string(), nullptr, nullptr});
+  for (const Statement& statement : reader.text.statements) check_brackets(statement);
+  return std::move(reader.text);
+}
+
+char Statement::kind() const {
+  const std::string& name = tokens.front().text;
+  return scope < name.size() ? lower(name.substr(scope, 1))[0] : '\0';
 }
 
 std::string lower(std::string text) {

@@ -1,6 +1,6 @@
-// The text of a netlist as statements: comments dropped, continuation lines joined, includes
-// read in place, nothing after .end. Each token keeps the file and line it came from, so that
-// every error can name them.
+// The text of a netlist as statements: the title line apart, comments dropped, continuation
+// lines joined, includes and library sections read in place, nothing after .end. Each token
+// keeps the file and line it came from, so that every error can name them.
 #pragma once
 
 #include <filesystem>
@@ -26,25 +26,41 @@ class NetlistError : public std::runtime_error {
 struct Token {
   std::string text;
   Location where;
-  bool quoted = false;  // a "string"; its text without the quotes
+  bool quoted = false;      // a "string"; its text without the quotes
+  bool expression = false;  // a {expression} or 'expression'; its text without the braces
+  bool glued = false;       // written right after the token before it, with no blank between
 };
 
 // One line with its continuation lines; never empty.
 struct Statement {
   std::vector<Token> tokens;
+  // The length of the hierarchical prefix ("X1.X2.") of the first token in a statement that a
+  // subcircuit instance produced; the element's letter follows it.
+  std::size_t scope = 0;
   const Location& where() const { return tokens.front().where; }
+  // The element letter (lower case) or '.' of a control line.
+  char kind() const;
+};
+
+struct SourceText {
+  std::string title;  // line 1 of the netlist file, as in SPICE
+  Location title_where;
+  std::vector<Statement> statements;
 };
 
 // Splits one line into tokens: words, and each of ( ) [ ] = , as a token of its own; "..."
-// is one quoted token. Throws NetlistError for an unterminated string.
+// is one quoted token, {...} and '...' one expression token. Throws NetlistError for an
+// unterminated string or expression.
 void tokenize(const std::string& line, const Location& where, std::vector<Token>& tokens);
 
 // The text in lower case: keywords are case-insensitive.
 std::string lower(std::string text);
 
-// Reads the netlist file and what it includes. Throws NetlistError for a file that cannot be
-// read, an include cycle, a continuation line with nothing to continue, or a bracket left
-// open at the end of a statement.
-std::vector<Statement> read_statements(const std::filesystem::path& file);
+// Reads the netlist file and what it includes: `.include FILE`, and `.lib FILE SECTION`, the
+// lines between `.lib SECTION` and `.endl` in FILE (a section is read only so). Throws
+// NetlistError for a file that cannot be read, an include cycle, a missing or unclosed
+// section, a continuation line with nothing to continue, or a bracket left open at the end of
+// a statement.
+SourceText read_source(const std::filesystem::path& file);
 
 }  // namespace host::netlist

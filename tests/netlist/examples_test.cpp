@@ -77,14 +77,17 @@ TEST_F(ExampleTest, CornerSweepTimeConstantFollowsThePinCapacitance) {
   }
 }
 
-TEST_F(ExampleTest, CmosInverterSwitchesAtHalfTheSupply) {
+// At the nominal corner the P transistor's tables give 1e-4 A/V2 and 0.7 V, the LEVEL_0 N
+// transistor's their first entries 0.9e-4 A/V2 and 0.6 V: the threshold lies above half the
+// supply (at corner 0, where both take the first entries, it is 10 V).
+TEST_F(ExampleTest, CmosInverterSwitchesNearHalfTheSupply) {
   run_example("cmos_inverter");
   const test::Csv dc = csv("dc.csv");
   const std::vector<double> vin = dc.values("VIN [V]");
   const std::vector<double> vout = dc.values("v(out) [V]");
   std::vector<double> difference;
   for (std::size_t i = 0; i < vin.size(); ++i) difference.push_back(vout[i] - vin[i]);
-  EXPECT_NEAR(crossing(vin, difference, 0.0), 10.0, 0.1);
+  EXPECT_NEAR(crossing(vin, difference, 0.0), 10.19, 0.02);
   EXPECT_GT(vout.front(), 19.9);
   EXPECT_LT(vout.back(), 0.1);
   const test::Csv tran = csv("tran.csv");

@@ -39,6 +39,7 @@ const char* const triangle =
 
 const Case cases[] = {
     {"when crossing", "WHEN v(a)=0.5", 0.5e-3},
+    {"names in any case", "when V(A)=0.5 rise=Last", 2.5e-3},
     {"second rise", "WHEN v(a)=0.5 RISE=2", 2.5e-3},
     {"first fall", "WHEN v(a)=0.5 FALL=1", 1.5e-3},
     {"last crossing", "WHEN v(a)=0.5 CROSS=LAST", 3.5e-3},

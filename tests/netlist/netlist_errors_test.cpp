@@ -1,5 +1,5 @@
 // Bad netlists: each gives one message "FILE:LINE: problem" on stderr, exit status 1, and no
-// result file.
+// result file. The texts of the table follow a title line: their line 1 is the file's line 2.
 #include "tests/netlist/run_fixture.h"
 
 namespace {
@@ -139,10 +139,10 @@ class NetlistErrorTest : public test::RunTest, public ::testing::WithParamInterf
 
 TEST_P(NetlistErrorTest, OneMessageNamingFileAndLine) {
   const BadNetlist& bad = GetParam();
-  const std::filesystem::path netlist = write("bad.net", bad.text);
+  const std::filesystem::path netlist = write("bad.net", std::string("* bad netlist\n") + bad.text);
   const test::RunOutcome outcome = run(netlist);
   EXPECT_EQ(outcome.status, 1);
-  const std::string prefix = netlist.string() + ":" + std::to_string(bad.line) + ": ";
+  const std::string prefix = netlist.string() + ":" + std::to_string(bad.line + 1) + ": ";
   EXPECT_EQ(outcome.err.rfind(prefix, 0), 0u) << outcome.err;
   EXPECT_NE(outcome.err.find(bad.problem), std::string::npos) << outcome.err;
   EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
@@ -157,7 +157,8 @@ using IncludeTest = test::RunTest;
 // An error in an included file names that file and its line.
 TEST_F(IncludeTest, ErrorInAnIncludedFileNamesIt) {
   write("parts.net", "* parts\nR1 a 0 1z2\n");
-  const std::filesystem::path netlist = write("top.net", "V1 a 0 1\n.include \"parts.net\"\n.op\n");
+  const std::filesystem::path netlist =
+      write("top.net", "* top\nV1 a 0 1\n.include \"parts.net\"\n.op\n");
   const test::RunOutcome outcome = run(netlist);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err.rfind((dir() / "parts.net").string() + ":2: ", 0), 0u) << outcome.err;
@@ -166,7 +167,7 @@ TEST_F(IncludeTest, ErrorInAnIncludedFileNamesIt) {
 TEST_F(IncludeTest, IncludeCycleIsAnError) {
   write("a.net", ".include \"b.net\"\n");
   write("b.net", ".include \"a.net\"\n");
-  const test::RunOutcome outcome = run(write("top.net", ".include \"a.net\"\n.op\n"));
+  const test::RunOutcome outcome = run(write("top.net", "* top\n.include \"a.net\"\n.op\n"));
   EXPECT_EQ(outcome.status, 1);
   EXPECT_NE(outcome.err.find("includes itself"), std::string::npos) << outcome.err;
 }

@@ -70,11 +70,11 @@ TEST_F(ReaderTest, CommentsContinuationsIncludesAndEnd) {
 }
 
 TEST_F(ReaderTest, ControlLines) {
-  const auto netlist = host::netlist::parse_netlist(
-      write("c.net",
-            "V1 a 0 1\nX1 a 0 LEVEL_2-ZEB_RES_2P C1=[1p 2p 3p]\n.op\n.dc V1 0 1 0.25\n"
-            ".ac lin 5 1k 2k\n.corner 2 0\n.temp 85\n.tick 10p\n.mc 4 7\n"
-            ".options reltol=1e-4 vntol=1n trtol=7 method=gear\n"));
+  const auto netlist = host::netlist::parse_netlist(write(
+      "c.net",
+      "* control lines\nV1 a 0 1\nX1 a 0 LEVEL_2-ZEB_RES_2P C1=[1p 2p 3p]\n.op\n.dc V1 0 1 0.25\n"
+      ".ac lin 5 1k 2k\n.corner 2 0\n.temp 85\n.tick 10p\n.mc 4 7\n"
+      ".options reltol=1e-4 vntol=1n trtol=7 method=gear\n"));
   EXPECT_EQ(netlist.units[0].generics.at(0).values, (std::vector<double>{1e-12, 2e-12, 3e-12}));
   EXPECT_EQ(netlist.analyses.size(), 3u);
   EXPECT_EQ(netlist.corners, (std::vector<std::int32_t>{2, 0}));

@@ -43,7 +43,7 @@ TEST_F(ResultFileTest, FailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {
 // A DC sweep of the supply of a CMOS inverter whose transistors' saturation currents overflow
 // from 2e154 V on.
 const char* failing_sweep =
-    "VDD vdd 0 DC 20\nVIN in 0 DC 0\n"
+    "* inverter\nVDD vdd 0 DC 20\nVIN in 0 DC 0\n"
     "XMP out in vdd LEVEL_0-ZEB_PMOS20HS_W5UL1P8U\n"
     "XMN out in 0 LEVEL_0-ZEB_NMOS20HS_W5UL1P8U\n"
     "XCL out 0 LEVEL_0-ZEB_CAP_2P C=100f\n"
@@ -72,7 +72,7 @@ TEST_F(ResultFileTest, FailedAnalysisKeepsItsResultsSoFarAsIncomplete) {
 TEST_F(ResultFileTest, InterruptedRunLeavesNoResultFile) {
   // About ten million steps: it is still running when the signal comes.
   const std::filesystem::path netlist =
-      write("long.net", "V1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 10m\n");
+      write("long.net", "* long\nV1 in 0 SIN(0 1 1k)\nR1 in out 1k\nC1 out 0 1u\n.tran 1n 10m\n");
   const std::string output_dir = output().string();
   const std::string netlist_path = netlist.string();
   std::array<const char*, 8> argv{ZEB_ZEBSIM,           "--plugins", ZEB_PLUGIN_DIR,     "run",
@@ -92,7 +92,7 @@ TEST_F(ResultFileTest, InterruptedRunLeavesNoResultFile) {
 TEST_F(ResultFileTest, NgspiceReadsTheRawFiles) {
   const test::RunOutcome outcome =
       run(write("rc.net",
-                "V1 in 0 DC 0 AC 1 PULSE(0 1 0 1u 1u 1 2)\nR1 in out 1k\n"
+                "* rc\nV1 in 0 DC 0 AC 1 PULSE(0 1 0 1u 1u 1 2)\nR1 in out 1k\n"
                 "C1 out 0 1u\n.tran 10u 2m\n.ac dec 5 10 10k\n"),
           "raw");
   ASSERT_EQ(outcome.status, 0) << outcome.err;

@@ -18,10 +18,10 @@ struct PlanCase {
 };
 
 const PlanCase plan_cases[] = {
-    {"one run, analyses numbered by kind",
+    {"one run at the nominal corner, analyses numbered by kind",
      ".op\n.tran 1n 10n\n.op\n",
-     {"op corner=0 seed=1 spread=0 temp=27", "tran corner=0 seed=1 spread=0 temp=27",
-      "op2 corner=0 seed=1 spread=0 temp=27"}},
+     {"op corner=1 seed=1 spread=0 temp=27", "tran corner=1 seed=1 spread=0 temp=27",
+      "op2 corner=1 seed=1 spread=0 temp=27"}},
     {"a single corner names no corner",
      ".corner 2\n.temp 85\n.op\n",
      {"op corner=2 seed=1 spread=0 temp=85"}},
@@ -32,8 +32,8 @@ const PlanCase plan_cases[] = {
       "dc.corner0 corner=0 seed=1 spread=0 temp=27"}},
     {"draws from consecutive seeds",
      ".mc 3 7\n.ac dec 1 1k 10k\n",
-     {"ac.mc1 corner=0 seed=7 spread=1 temp=27", "ac.mc2 corner=0 seed=8 spread=1 temp=27",
-      "ac.mc3 corner=0 seed=9 spread=1 temp=27"}},
+     {"ac.mc1 corner=1 seed=7 spread=1 temp=27", "ac.mc2 corner=1 seed=8 spread=1 temp=27",
+      "ac.mc3 corner=1 seed=9 spread=1 temp=27"}},
     {"every draw at every corner, each corner from the first seed",
      ".mc 2\n.corner 1 2\n.op\n.op\n",
      {"op.corner1.mc1 corner=1 seed=1 spread=1 temp=27",
@@ -51,7 +51,7 @@ class RunPlanTest : public test::RunTest, public ::testing::WithParamInterface<P
 TEST_P(RunPlanTest, RunsInOrderWithTheirSettingsAndNames) {
   const PlanCase& plan_case = GetParam();
   const host::netlist::Netlist netlist = host::netlist::parse_netlist(
-      write("plan.net", std::string("V1 a 0 1\nR1 a 0 1k\n") + plan_case.lines));
+      write("plan.net", std::string("* plan\nV1 a 0 1\nR1 a 0 1k\n") + plan_case.lines));
   const host::netlist::RunPlan plan = host::netlist::plan_runs(netlist);
   std::vector<std::string> results;
   for (const host::netlist::Run& run : plan.runs) {

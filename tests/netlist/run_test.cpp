@@ -13,7 +13,7 @@ using RunTest = test::RunTest;
 TEST_F(RunTest, TraceShowsTheCallsOfTheChosenInstancesOnly) {
   host::cli::RunOptions options;
   options.netlist = write("rc.net",
-                          "V1 in 0 DC 1\nXR1 in out LEVEL_0-ZEB_RES_2P R=1k\n"
+                          "* rc\nV1 in 0 DC 1\nXR1 in out LEVEL_0-ZEB_RES_2P R=1k\n"
                           "XC1 out 0 LEVEL_0-ZEB_CAP_2P C=1u\n.op\n");
   options.output_dir = output();
   options.plugin_dir = ZEB_PLUGIN_DIR;
@@ -28,8 +28,8 @@ TEST_F(RunTest, TraceShowsTheCallsOfTheChosenInstancesOnly) {
 }
 
 TEST_F(RunTest, MonteCarloRunsSpreadAndRepeatWithTheirSeed) {
-  const std::filesystem::path netlist =
-      write("mc.net", "V1 in 0 DC 1\nXR1 in out LEVEL_2-ZEB_RES_2P\nR2 out 0 1k\n.mc 3 7\n.op\n");
+  const std::filesystem::path netlist = write(
+      "mc.net", "* mc\nV1 in 0 DC 1\nXR1 in out LEVEL_2-ZEB_RES_2P\nR2 out 0 1k\n.mc 3 7\n.op\n");
   const auto values = [&] {
     std::vector<double> out;
     for (int run = 1; run <= 3; ++run) {
@@ -47,7 +47,7 @@ TEST_F(RunTest, MonteCarloRunsSpreadAndRepeatWithTheirSeed) {
   EXPECT_EQ(values(), first);
   // Without .mc the resistor is nominal.
   ASSERT_EQ(run(write("nominal.net",
-                      "V1 in 0 DC 1\nXR1 in out LEVEL_2-ZEB_RES_2P\n"
+                      "* nominal\nV1 in 0 DC 1\nXR1 in out LEVEL_2-ZEB_RES_2P\n"
                       "R2 out 0 1k\n.op\n"))
                 .status,
             0);
@@ -57,7 +57,7 @@ TEST_F(RunTest, MonteCarloRunsSpreadAndRepeatWithTheirSeed) {
 TEST_F(RunTest, WritesOnlyTheFormatsAskedFor) {
   const std::filesystem::path netlist =
       write("mixed.net",
-            "V1 a 0 1\nR1 a 0 1k\nXI x y LEVEL_0-ZEB_DL_INVX2\n.stim x clock 2n\n"
+            "* mixed\nV1 a 0 1\nR1 a 0 1k\nXI x y LEVEL_0-ZEB_DL_INVX2\n.stim x clock 2n\n"
             ".tran 1n 10n\n.save v(a) d(y)\n");
   ASSERT_EQ(run(netlist, "vcd").status, 0);
   EXPECT_EQ(outputs(), std::vector<std::string>{"tran.vcd"});
