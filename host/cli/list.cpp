@@ -7,6 +7,7 @@
 #include "host/catalog.h"
 #include "host/design.h"
 #include "host/elaborate.h"
+#include "host/netlist/suggestion.h"
 #include "host/simulation.h"
 #include "host/trace.h"
 
@@ -126,7 +127,11 @@ int describe_deliverable(const std::filesystem::path& plugin_dir, std::string_vi
                          std::ostream& out, std::ostream& err) {
   const CatalogEntry* entry = find_entry(name);
   if (entry == nullptr) {
-    err << "zebsim: unknown deliverable '" << name << "'; zebsim list names them all\n";
+    std::vector<std::string> names;
+    for (const CatalogEntry& known : catalog()) names.emplace_back(known.name);
+    const std::string suggestion = netlist::did_you_mean(std::string(name), names);
+    err << "zebsim: unknown deliverable '" << name << "'"
+        << (suggestion.empty() ? "; zebsim list names them all" : suggestion) << '\n';
     return 1;
   }
   Loader loader(plugin_dir);

@@ -115,6 +115,17 @@ void print_analysis(std::ostream& out, const netlist::ResultTable& table) {
   }
 }
 
+// The netlist's instance that --trace names, in any case.
+std::string traced_instance(const netlist::Netlist& netlist, const std::string& name) {
+  std::vector<std::string> names;
+  for (const netlist::UnitLine& unit : netlist.units) {
+    if (netlist::lower(unit.name) == netlist::lower(name)) return unit.name;
+    names.push_back(unit.name);
+  }
+  throw std::runtime_error("zebsim: --trace " + name + ": no instance of that name in " +
+                           netlist.file.string() + netlist::did_you_mean(name, names));
+}
+
 // One line per measurement, as SPICE prints them: "rise = 2.197225e-03", or why it failed.
 void print_measurements(std::ostream& out, const netlist::ResultTable& table) {
   for (const netlist::Measured& measured : table.measured) {
@@ -127,17 +138,6 @@ void print_measurements(std::ostream& out, const netlist::ResultTable& table) {
       out << "failed: " << measured.failure << '\n';
     }
   }
-}
-
-// The netlist's instance that --trace names, in any case.
-std::string traced_instance(const netlist::Netlist& netlist, const std::string& name) {
-  std::vector<std::string> names;
-  for (const netlist::UnitLine& unit : netlist.units) {
-    if (netlist::lower(unit.name) == netlist::lower(name)) return unit.name;
-    names.push_back(unit.name);
-  }
-  throw std::runtime_error("zebsim: --trace " + name + ": no instance of that name in " +
-                           netlist.file.string() + netlist::did_you_mean(name, names));
 }
 
 }  // namespace

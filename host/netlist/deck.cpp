@@ -65,6 +65,11 @@ Token number_token(const Token& expression, double value) {
   return token;
 }
 
+// Limits that stop a deck whose expansion would exhaust the stack or the memory (subcircuits
+// that each place the next several times).
+constexpr std::size_t max_depth = 256;
+constexpr std::size_t max_statements = 5'000'000;
+
 struct Subcircuit {
   Statement line;  // the .subckt line, which owns the tokens below point to
   const Token* name;
@@ -127,9 +132,10 @@ class Expander {
       } else if (open != nullptr) {
         if (keyword[0] == '.' && keyword != ".param") {
           throw NetlistError(first.where, "'" + first.text + "' inside subcircuit '" +
-                                              open->name->text +
-                                              "': a definition holds elements, instances and "
-                                              ".param lines");
+                                              open->name->text + "' (opened at " +
+                                              describe(open->name->where) +
+                                              ", no .ends since): a definition holds only "
+                                              "elements, instances and .param lines");
         }
         open->body.push_back(std::move(statement));
       } else if (keyword == ".param") {
@@ -237,6 +243,26 @@ class Expander {
     deck_.statements.push_back(localised(statement, level));
   }
 
+  // The lines an instance of the subcircuit expands to, at most max_statements + 1; a
+  // subcircuit that instantiates itself counts 0 there, and instantiate() reports it.
+  std::size_t expanded_size(const Subcircuit& subcircuit) {
+    const auto [known, added] = sizes_.emplace(&subcircuit, 0);
+    if (!added) return known->second;
+    std::size_t size = 0;
+    for (const Statement& line : subcircuit.body) {
+      const std::size_t at = line.kind() == 'x' ? instantiated_name(line.tokens) : 0;
+      const auto inner =
+          at > 1 ? subcircuits_.find(lower(line.tokens[at].text)) : subcircuits_.end();
+      if (inner != subcircuits_.end()) {
+        size += expanded_size(*inner->second);
+      } else if (line.kind() != '.') {
+        ++size;
+      }
+      size = std::min(size, max_statements + 1);
+    }
+    return sizes_[&subcircuit] = size;
+  }
+
   [[noreturn]] void unknown_unit(const Statement& statement, const Token& name,
                                  const Level& level) const {
     std::vector<std::string> known;
@@ -296,6 +322,16 @@ class Expander {
             instance + ": subcircuit '" + subcircuit.name->text + "' instantiates itself");
       }
     }
+    if (level.definitions.size() >= max_depth) {
+      throw NetlistError(tokens.front().where, instance + ": subcircuits nested more than " +
+                                                   std::to_string(max_depth) + " deep");
+    }
+    if (level.definitions.empty() &&
+        deck_.statements.size() + expanded_size(subcircuit) > max_statements) {
+      throw NetlistError(tokens.front().where, instance + ": subcircuit '" + subcircuit.name->text +
+                                                   "' expands to more than " +
+                                                   std::to_string(max_statements) + " lines");
+    }
     const std::size_t given = name_at - 1;
     if (given != subcircuit.ports.size()) {
       std::string ports;
@@ -315,16 +351,11 @@ class Expander {
     for (const Assignment& assignment : read_assignments(tokens, values_at, instance)) {
       if (!scope->defines(assignment.name->text)) {
         std::vector<std::string> known;
-        std::string list;
-        for (const Assignment& d : subcircuit.defaults) {
-          known.push_back(d.name->text);
-          list += (list.empty() ? "" : " ") + d.name->text;
-        }
+        for (const Assignment& d : subcircuit.defaults) known.push_back(d.name->text);
         throw NetlistError(assignment.name->where,
                            instance + ": subcircuit '" + subcircuit.name->text +
                                "' has no parameter '" + assignment.name->text + "'" +
-                               (list.empty() ? " (it has none)" : " (it has " + list + ")") +
-                               did_you_mean(assignment.name->text, known));
+                               known_names(assignment.name->text, known));
       }
       scope->set(assignment.name->text,
                  level.scope->evaluate(assignment.expression, assignment.name->where));
@@ -351,6 +382,7 @@ class Expander {
   ParameterScope top_scope_;
   std::map<std::string, std::unique_ptr<Subcircuit>> subcircuits_;  // by lower-case name
   std::vector<std::unique_ptr<ParameterScope>> scopes_;
+  std::map<const Subcircuit*, std::size_t> sizes_;  // expanded_size, as computed
 };
 
 }  // namespace

@@ -104,11 +104,40 @@ std::string parser_problem(const mu::ParserError& error) {
   throw NetlistError(where, "malformed expression '" + text + "': " + problem);
 }
 
+bool is_name_character(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// A name called like a function that is none; muParser would only say that a parenthesis is
+// unexpected.
+void check_functions(const mu::Parser& p, const std::string& text, const std::string& prepared,
+                     const Location& where) {
+  for (std::size_t at = 0; at < prepared.size(); ++at) {
+    const bool starts =
+        std::isalpha(static_cast<unsigned char>(prepared[at])) != 0 &&
+        (at == 0 || (!is_name_character(prepared[at - 1]) && prepared[at - 1] != '.'));
+    if (!starts) continue;
+    std::size_t end = at;
+    while (end < prepared.size() && is_name_character(prepared[end])) ++end;
+    std::size_t next = end;
+    while (next < prepared.size() && prepared[next] == ' ') ++next;
+    const std::string name = prepared.substr(at, end - at);
+    if (next < prepared.size() && prepared[next] == '(' && p.GetFunDef().count(name) == 0) {
+      std::vector<std::string> functions;
+      for (const auto& entry : p.GetFunDef()) functions.push_back(entry.first);
+      malformed(text, "unknown function '" + name + "'" + did_you_mean(name, functions), where);
+    }
+    at = end;
+  }
+}
+
 // Sets the expression and returns the names it uses.
 const mu::varmap_type& parse(mu::Parser& p, const std::string& text, const Location& where) {
   try {
     p.ClearVar();
-    p.SetExpr(prepared(text));
+    const std::string expression = prepared(text);
+    check_functions(p, text, expression, where);
+    p.SetExpr(expression);
     return p.GetUsedVar();
   } catch (const mu::ParserError& error) {
     malformed(text, parser_problem(error), where);

@@ -24,6 +24,9 @@ bool is_equals(const Token& token) {
   return !token.quoted && !token.expression && token.text == "=";
 }
 
+// Definitions that depend on one another this deep are refused before the stack runs out.
+constexpr std::size_t max_depth = 256;
+
 // The names being evaluated, outermost first: the path of a definition that uses itself.
 thread_local std::vector<std::string> evaluating;
 
@@ -54,10 +57,14 @@ std::vector<Assignment> read_assignments(const std::vector<Token>& tokens, std::
       throw NetlistError(name.where, context + ": '" + name.text + "' is not NAME=value");
     }
     Assignment assignment{&name, ""};
-    for (at += 2; at < tokens.size() && !begins_assignment(tokens, at); ++at) {
+    const std::size_t first = at + 2;
+    for (at = first; at < tokens.size() && !begins_assignment(tokens, at); ++at) {
       const Token& token = tokens[at];
       if (!assignment.expression.empty() && !token.glued) assignment.expression += ' ';
-      assignment.expression += token.expression ? "(" + token.text + ")" : token.text;
+      // A {expression} among other tokens keeps its braces' grouping.
+      const bool alone = at + 1 == tokens.size() || begins_assignment(tokens, at + 1);
+      assignment.expression +=
+          token.expression && !(at == first && alone) ? "(" + token.text + ")" : token.text;
     }
     if (assignment.expression.empty()) {
       throw NetlistError(name.where, context + ": " + name.text + " has no value");
@@ -135,6 +142,11 @@ double ParameterScope::value(const Definition& definition) const {
     throw NetlistError(definition.where, "parameter '" + definition.name +
                                              "' is defined through itself (" + path +
                                              definition.name + ")");
+  }
+  if (evaluating.size() >= max_depth) {
+    throw NetlistError(definition.where, "parameter '" + definition.name +
+                                             "' depends on more than " + std::to_string(max_depth) +
+                                             " others in a row");
   }
   definition.evaluating = true;
   const Evaluating guard(definition.name);

@@ -217,17 +217,11 @@ class Parser {
     cursor.expect("=", "after generic " + name.text);
     const GenericInfo* generic = unit.entry->generic(name.text);
     if (generic == nullptr) {
-      std::string known;
       std::vector<std::string> names;
-      for (const GenericInfo& g : unit.entry->generics) {
-        known += (known.empty() ? "" : " ") + std::string(g.name);
-        names.emplace_back(g.name);
-      }
-      throw NetlistError(name.where,
-                         unit.name + ": " + std::string(unit.entry->name) + " has no generic '" +
-                             name.text + "'" +
-                             (known.empty() ? " (it has none)" : " (it has " + known + ")") +
-                             did_you_mean(name.text, names));
+      for (const GenericInfo& g : unit.entry->generics) names.emplace_back(g.name);
+      throw NetlistError(name.where, unit.name + ": " + std::string(unit.entry->name) +
+                                         " has no generic '" + name.text + "'" +
+                                         known_names(name.text, names));
     }
     GenericSetting setting{name.where, generic, {}};
     const std::string what = unit.name + " " + name.text;
@@ -443,6 +437,7 @@ class Parser {
     if (controls_.save_all()) netlist_.saves.clear();
   }
 
+  std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
   // A measurement of an analysis the netlist runs, on its nodes and voltage sources, or of
   // .param values and the measurements of the analysis before it.
   void check_measure(std::size_t index) const {
@@ -500,7 +495,6 @@ class Parser {
       }
     });
   }
-  std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
 
   Location first_use(const std::string& signal) const {
     for (const UnitLine& unit : netlist_.units) {

@@ -1,6 +1,7 @@
 // Running a netlist. The data path, and where each step lives:
 //
-//   netlist file --parse_netlist (parser.cpp, control_lines.cpp)--> Netlist
+//   netlist file --parse_netlist (source_text.cpp, deck.cpp, parser.cpp, control_lines.cpp)
+//     --> Netlist
 //   Netlist --plan_runs (run_plan.h)--> RunPlan: a Run per corner and Monte Carlo draw
 //   runner (runner.cpp): for each run, each analysis in netlist order:
 //     set up the kernel for the run, build a fresh design (design_builder.h),

@@ -49,4 +49,12 @@ std::string did_you_mean(const std::string& name, const std::vector<std::string>
   return best == nullptr ? "" : " (did you mean '" + *best + "'?)";
 }
 
+std::string known_names(const std::string& name, const std::vector<std::string>& known) {
+  const std::string suggestion = did_you_mean(name, known);
+  if (!suggestion.empty()) return suggestion;
+  std::string list;
+  for (const std::string& entry : known) list += (list.empty() ? "" : " ") + entry;
+  return list.empty() ? " (it has none)" : " (it has " + list + ")";
+}
+
 }  // namespace host::netlist

@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
                            "zebsim: unknown command 'simulate'; the commands are list and run"},
                       Case{"MissingNetlist", "run", 2, "zebsim: NETLIST is required"},
                       Case{"UnknownDeliverable", "list extra", 1,
-                           "zebsim: unknown deliverable 'extra'"},
+                           "zebsim: unknown deliverable 'extra'; zebsim list names them all"},
+                      Case{"MisspeltDeliverable", "list level_0-zeb_res_2", 1,
+                           "zebsim: unknown deliverable 'level_0-zeb_res_2' (did you mean "
+                           "'LEVEL_0-ZEB_RES_2P'?)"},
+                      Case{"DeliverableInAnyCase", "list level_0-zeb_cap_2p", 0,
+                           "LEVEL_0-ZEB_CAP_2P  (analog: "},
                       Case{"OneDeliverableWhole", "list LEVEL_2-ZEB_RES_2P", 0,
                            "    R                 22  real         computed by usr_eval "
                            "request 4: 1000 Ohm\n"},

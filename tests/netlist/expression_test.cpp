@@ -62,7 +62,12 @@ TEST(ExpressionTest, BadExpressionsNameTheirPlaceAndProblem) {
        "deck.net:7: undefined parameter 'widht' in '2 * widht' (did you mean "
        "'width'?)"},
       {"2 * depth", "deck.net:7: undefined parameter 'depth' in '2 * depth'"},
-      {"frobnicate(1)", "deck.net:7: malformed expression 'frobnicate(1)': "},
+      {"frobnicate(1)",
+       "deck.net:7: malformed expression 'frobnicate(1)': unknown function "
+       "'frobnicate'"},
+      {"2*sqr(4)",
+       "deck.net:7: malformed expression '2*sqr(4)': unknown function 'sqr' (did you "
+       "mean 'sqrt'?)"},
       {"1/0", "deck.net:7: expression '1/0' gives inf"},
       {"sqrt(-1)", "deck.net:7: expression 'sqrt(-1)' gives"},
       {"", "deck.net:7: malformed expression '': "},
