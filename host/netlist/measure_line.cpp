@@ -103,7 +103,7 @@ class MeasureReader {
   MeasureLine read() {
     read_analysis();
     const Token& name = cursor_.take(".meas name");
-    if (name.quoted || !word_like(name.text)) {
+    if (name.quoted || name.expression || !word_like(name.text)) {
       throw NetlistError(name.where, ".meas: '" + name.text + "' is not a measurement name");
     }
     line_.name = name.text;
@@ -171,12 +171,9 @@ class MeasureReader {
       MeasureSignal signal{form.where, candidate.kind, candidate.part, "", "0", ""};
       cursor_.expect("(", "after " + form.text + " in " + what_);
       const Token& first = cursor_.take(what_ + ": the name in " + form.text + "()");
-      if (signal.kind == MeasureSignal::Kind::current) {
-        if (!word_like(first.text) || first.quoted) node_name(first);  // names the problem
-        signal.plus = first.text;
-      } else {
-        signal.plus = node_name(first);
-        if (cursor_.take_if(",")) signal.minus = node_name(cursor_.take(what_ + ": second node"));
+      signal.plus = node_name(first);  // of a current, the source's
+      if (signal.kind == MeasureSignal::Kind::voltage && cursor_.take_if(",")) {
+        signal.minus = node_name(cursor_.take(what_ + ": second node"));
       }
       cursor_.expect(")", "after " + form.text + "(" + signal.plus + " in " + what_);
       signal.text =
