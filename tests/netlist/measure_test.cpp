@@ -190,17 +190,24 @@ TEST_F(MeasureTest, AgreesWithNgspice) {
   }
 }
 
-// A DC sweep measures over the swept value.
+// A DC sweep measures over the swept value, up or down.
 TEST_F(MeasureTest, DcSweepScaleIsTheSweptValue) {
   const test::RunOutcome outcome = run(write("dc.net",
                                              "* divider\nV1 a 0 0\nR1 a b 1k\nR2 b 0 1k\n"
                                              ".dc V1 0 2 0.1\n"
+                                             ".dc V1 2 0 -0.1\n"
                                              ".meas dc at_half WHEN v(b)=0.5\n"
-                                             ".meas dc mean AVG v(b)\n"));
+                                             ".meas dc mean AVG v(b) FROM=0.5\n"
+                                             ".meas dc top MAX_AT v(b)\n"
+                                             ".meas dc slope DERIV v(b) AT=0.55\n"));
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  const auto values = measured(output() / "dc.meas.csv");
-  EXPECT_NEAR(std::stod(values.at("at_half")), 1.0, 1e-12);
-  EXPECT_NEAR(std::stod(values.at("mean")), 0.5, 1e-12);
+  for (const char* file : {"dc.meas.csv", "dc2.meas.csv"}) {
+    const auto values = measured(output() / file);
+    EXPECT_NEAR(std::stod(values.at("at_half")), 1.0, 1e-12) << file;
+    EXPECT_NEAR(std::stod(values.at("mean")), 0.625, 1e-12) << file;
+    EXPECT_NEAR(std::stod(values.at("top")), 2.0, 1e-12) << file;
+    EXPECT_NEAR(std::stod(values.at("slope")), 0.5, 1e-12) << file;
+  }
 }
 
 // Every run measures: a file per corner, named like the run's other results.
