@@ -199,6 +199,7 @@ void ac(Line& line) {
 }
 
 void corner(Line& line) {
+  line.netlist.corners_where = line.where;
   line.netlist.corners.clear();
   for (const FieldValue& field : line.fields) {
     if (field.number < 0 || field.number > 2) {
@@ -209,7 +210,11 @@ void corner(Line& line) {
 }
 
 void temp(Line& line) {
-  line.netlist.temperature = line.fields[0].number;
+  line.netlist.temperatures_where = line.where;
+  line.netlist.temperatures.clear();
+  for (const FieldValue& field : line.fields) {
+    line.netlist.temperatures.push_back(field.number);
+  }
 }
 
 void tick(Line& line) {
@@ -224,6 +229,7 @@ void mc(Line& line) {
   const double runs = line.fields[0].number;
   if (runs < 1 || runs > 100000) throw NetlistError(line.where, ".mc runs must be 1 to 100000");
   line.netlist.mc_runs = static_cast<std::int32_t>(runs);
+  line.netlist.mc_where = line.where;
   if (line.fields.size() > 1) {
     const double seed = line.fields[1].number;
     if (seed < 0) throw NetlistError(line.where, ".mc seed must not be negative");
@@ -283,6 +289,11 @@ void options(Line& line) {
         throw NetlistError(where, "option deltalimit must be a whole number up to 1000000000");
       }
       netlist.delta_limit = static_cast<std::int32_t>(value);
+    } else if (option == "maxruns") {
+      if (value != std::floor(value) || value > 1e12) {
+        throw NetlistError(where, "option maxruns must be a whole number up to 10^12");
+      }
+      netlist.max_runs = static_cast<std::int64_t>(value);
     } else if (option == "gmin") {
       netlist.solver.gmin = value;
     } else if (option == "pivrel") {
@@ -299,9 +310,24 @@ void options(Line& line) {
     } else {
       throw NetlistError(name.where, "unknown option '" + name.text +
                                          "' (reltol, vntol, abstol, trtol, method, itl1, itl2, "
-                                         "itl4, gmin, pivrel, deltalimit)");
+                                         "itl4, gmin, pivrel, deltalimit, maxruns)");
     }
   }
+}
+
+void step(Line& line) {
+  line.netlist.steps.push_back(read_step(line.rest, line.where));
+  for (std::size_t s = 0; s + 1 < line.netlist.steps.size(); ++s) {
+    if (lower(line.netlist.steps[s].parameter) == lower(line.netlist.steps.back().parameter)) {
+      throw NetlistError(line.where, ".step " + line.netlist.steps.back().parameter +
+                                         " given twice (first at " +
+                                         describe(line.netlist.steps[s].where) + ")");
+    }
+  }
+}
+
+void limit(Line& line) {
+  line.netlist.limits.push_back(read_limit(line.rest, line.where));
 }
 
 void save(Line& line) {
@@ -429,7 +455,7 @@ constexpr ControlLine control_lines[] = {
                               number(".ac start frequency"),
                               number(".ac stop frequency")},                   none,     ac},
     {".corner",  once,       {whole(".corner")},                               repeats,  corner},
-    {".temp",    once,       {number(".temp")},                                none,     temp},
+    {".temp",    once,       {number(".temp")},                                repeats,  temp},
     {".tick",    once,       {number(".tick")},                                none,     tick},
     {".mc",      once,       {whole(".mc runs"), optional(whole(".mc seed"))}, none,     mc},
     {".plugins", once,       {word("plug-in directory")},                      none,     plugins},
@@ -439,6 +465,8 @@ constexpr ControlLine control_lines[] = {
     {".nodeset", any_number, {},                                               own,      nodeset},
     {".ic",      any_number, {},                                               own,      ic},
     {".stim",    any_number, {},                                               own,      stim},
+    {".step",    any_number, {},                                               own,      step},
+    {".limit",   any_number, {},                                               own,      limit},
     {".meas",    any_number, {},                                               own,      meas},
     {".measure", any_number, {},                                               own,      meas},
 };

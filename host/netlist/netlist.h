@@ -17,6 +17,7 @@
 #include "host/analog/waveform.h"
 #include "host/catalog.h"
 #include "host/netlist/measure.h"
+#include "host/netlist/plan_lines.h"
 #include "host/netlist/source_text.h"
 #include "host/settings.h"
 
@@ -115,10 +116,15 @@ struct Netlist {
   std::vector<StimulusLine> stimuli;
   std::vector<Analysis> analyses;
   std::vector<std::int32_t> corners{nominal_corner};  // one run per corner
-  double temperature = 27.0;
-  double tick = 1e-15;  // seconds
+  std::vector<double> temperatures{27.0};             // one run per temperature
+  double tick = 1e-15;                                // seconds
   std::int32_t mc_runs = 0;
   std::uint64_t mc_seed = 1;
+  std::vector<StepLine> steps;      // the grid of parameter values, first line outermost
+  std::vector<LimitLine> limits;    // on measurements, for the yield
+  std::int64_t max_runs = 1000000;  // the largest plan carried out
+  // Where the lines that multiply the runs were given, for messages about the plan.
+  Location corners_where, temperatures_where, mc_where;
   std::optional<std::filesystem::path> plugins;  // resolved against the netlist's directory
   Location plugins_where;
   analog::Tolerances tolerances;

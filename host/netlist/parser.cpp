@@ -432,6 +432,16 @@ class Parser {
         if (!item.reference.empty()) item.reference = node_spellings_.known(item.reference);
       }
     }
+    for (MeasureLine& measure : netlist_.measures) {
+      each_signal(measure, [&](MeasureSignal& signal) {
+        if (signal.kind == MeasureSignal::Kind::current) {
+          source_name(signal.plus);
+        } else {
+          signal.plus = node_spellings_.known(signal.plus);
+          signal.minus = node_spellings_.known(signal.minus);
+        }
+      });
+    }
   }
 
   void check_references(const Location& end) {
@@ -515,6 +525,33 @@ class Parser {
     }
     for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
     if (controls_.save_all()) netlist_.saves.clear();
+    check_plan();
+  }
+
+  // Each stepped parameter defined by .param, each limit on a measurement of a .meas line.
+  void check_plan() const {
+    for (const StepLine& step : netlist_.steps) {
+      if (!defines_parameter(step.parameter)) {
+        throw NetlistError(step.where, ".step: undefined parameter '" + step.parameter +
+                                           "' (a .param line defines it)");
+      }
+    }
+    for (const LimitLine& limit : netlist_.limits) {
+      if (!defines_measurement(limit.measure)) {
+        throw NetlistError(limit.where, ".limit: unknown measurement '" + limit.measure +
+                                            "' (a .meas line defines it)");
+      }
+    }
+  }
+
+  bool defines_parameter(const std::string& name) const {
+    return std::any_of(
+        netlist_.parameters.begin(), netlist_.parameters.end(),
+        [&](const auto& parameter) { return lower(parameter.first) == lower(name); });
+  }
+  bool defines_measurement(const std::string& name) const {
+    return std::any_of(netlist_.measures.begin(), netlist_.measures.end(),
+                       [&](const MeasureLine& line) { return lower(line.name) == lower(name); });
   }
 
   const UnitLine* find_unit(const std::string& name) const {
@@ -591,14 +628,16 @@ class Parser {
             });
         if (!branch && (source == nullptr || source->kind != analog::SourceKind::voltage)) {
           throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
-                                               "' for " + signal.text);
+                                               "' for " + signal.text +
+                                               did_you_mean(signal.plus, source_names()));
         }
         return;
       }
       for (const std::string& node : {signal.plus, signal.minus}) {
         if (node != "0" && nodes_.count(node) == 0) {
-          throw NetlistError(signal.where,
-                             what + ": undefined node '" + node + "' in " + signal.text);
+          throw NetlistError(signal.where, what + ": undefined node '" + node + "' in " +
+                                               signal.text +
+                                               did_you_mean(node, analog_node_names()));
         }
       }
     });

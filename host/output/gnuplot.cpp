@@ -20,13 +20,6 @@ namespace host::output {
 
 namespace {
 
-// A gnuplot string literal in single quotes.
-std::string literal(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // A digital value as a level of its trace: 1 high, 0 low, 0.5 anything else.
 double level(char value) {
   if (value == '1' || value == 'H') return 1.0;
@@ -44,8 +37,9 @@ void write_script(std::ostream& script, const netlist::ResultTable& table) {
   const bool split = volts && amperes && !table.is_complex();
   script << "set terminal pngcairo size 1000,600 noenhanced\n"
             "set grid\nset key outside right\nset autoscale xfix\n"
-         << "set title " << literal(table.title + " (" + table.name + ")") << '\n'
-         << "set xlabel " << literal(table.scale.name + " [" + table.scale.unit + "]") << '\n';
+         << "set title " << gnuplot_literal(table.title + " (" + table.name + ")") << '\n'
+         << "set xlabel " << gnuplot_literal(table.scale.name + " [" + table.scale.unit + "]")
+         << '\n';
   if (table.is_complex()) {
     script << "set logscale x\nset ylabel 'magnitude [dB]'\n";
   } else if (digital_only) {
@@ -78,14 +72,24 @@ void write_script(std::ostream& script, const netlist::ResultTable& table) {
     script << (c > 0 ? ", " : "") << "$data using 1:" << c + 2
            << (digital_only ? " with steps" : " with lines")
            << (split && names[c].unit == "A" ? " axes x1y2" : "") << " lw 2 title "
-           << literal(names[c].name);
+           << gnuplot_literal(names[c].name);
   }
   script << '\n';
 }
 
 }  // namespace
 
+std::string gnuplot_literal(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
 void plot_png(std::ostream& out, const netlist::ResultTable& table) {
+  render_png(out, [&table](std::ostream& script) { write_script(script, table); });
+}
+
+void render_png(std::ostream& out, const std::function<void(std::ostream&)>& write) {
   char script_name[] = "/tmp/zebsim-plot-XXXXXX";
   const int fd = ::mkstemp(script_name);
   if (fd < 0) throw OutputError("cannot make a temporary file for gnuplot");
@@ -100,7 +104,7 @@ void plot_png(std::ostream& out, const netlist::ResultTable& table) {
   } remove{script_name, errors};
   {
     std::ofstream script(script_name);
-    write_script(script, table);
+    write(script);
     if (!script) throw OutputError("cannot write the gnuplot script " + std::string(script_name));
   }
   const std::string command = "gnuplot " + std::string(script_name) + " 2>" + errors;

@@ -22,13 +22,6 @@ std::string header(const Column& column) {
   return column.unit.empty() ? column.name : column.name + " [" + column.unit + "]";
 }
 
-std::string quoted_csv(const std::string& text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 double decibels(std::complex<double> v) {
   return 20.0 * std::log10(std::abs(v));
 }
@@ -46,6 +39,13 @@ std::string raw_type(const Column& column) {
 }
 
 }  // namespace
+
+std::string quoted_csv(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
 
 void write_csv(std::ostream& out, const ResultTable& table) {
   std::vector<std::string> names;
