@@ -78,15 +78,33 @@ void op(Line& line) {
   line.netlist.analyses.push_back(analysis(line, Analysis::Kind::op));
 }
 
+void check_sweep(const Location& where, double start, double stop, double step) {
+  const double steps = (stop - start) / step;
+  if (step == 0 || steps < 0 || steps > 1e7) {
+    throw NetlistError(where, ".dc: the step must lead from start to stop");
+  }
+}
+
+// .dc SOURCE start stop step [SOURCE2 start2 stop2 step2]: the second source is the outer loop.
 void dc(Line& line) {
   Analysis sweep = analysis(line, Analysis::Kind::dc);
   sweep.source = line.fields[0].token->text;
   sweep.start = line.fields[1].number;
   sweep.stop = line.fields[2].number;
   sweep.step = line.fields[3].number;
-  const double steps = (sweep.stop - sweep.start) / sweep.step;
-  if (sweep.step == 0 || steps < 0 || steps > 1e7) {
-    throw NetlistError(line.where, ".dc: the step must lead from start to stop");
+  check_sweep(line.where, sweep.start, sweep.stop, sweep.step);
+  Cursor& rest = line.rest;
+  if (!rest.done()) {
+    const Token& outer = rest.take("second source to sweep");
+    sweep.outer_source = outer.text;
+    sweep.outer_start = rest.number(".dc start of " + outer.text);
+    sweep.outer_stop = rest.number(".dc stop of " + outer.text);
+    sweep.outer_step = rest.number(".dc step of " + outer.text);
+    check_sweep(outer.where, sweep.outer_start, sweep.outer_stop, sweep.outer_step);
+    if (lower(outer.text) == lower(sweep.source)) {
+      throw NetlistError(
+          outer.where, ".dc: " + outer.text + " is swept twice; a nested sweep takes two sources");
+    }
   }
   line.netlist.analyses.push_back(sweep);
 }
@@ -154,18 +172,27 @@ void ic(Line& line) {
 void ac(Line& line) {
   Analysis sweep = analysis(line, Analysis::Kind::ac);
   const Token& kind = *line.fields[0].token;
-  if (lower(kind.text) == "dec") {
+  const std::string name = lower(kind.text);
+  if (name == "dec") {
     sweep.sweep = analog::AcSweep::decade;
-  } else if (lower(kind.text) == "lin") {
+  } else if (name == "oct") {
+    sweep.sweep = analog::AcSweep::octave;
+  } else if (name == "lin") {
     sweep.sweep = analog::AcSweep::linear;
   } else {
-    throw NetlistError(kind.where, ".ac: unknown sweep '" + kind.text + "' (dec or lin)");
+    throw NetlistError(kind.where, ".ac: unknown sweep '" + kind.text + "' (dec, oct or lin)");
   }
   const double points = line.fields[1].number;
   sweep.start = line.fields[2].number;
   sweep.stop = line.fields[3].number;
-  if (points < 1 || points > 1000000 || !(sweep.start > 0) || !(sweep.stop >= sweep.start)) {
-    throw NetlistError(line.where, ".ac needs points >= 1 and 0 < start <= stop");
+  if (points < 1 || points > 1000000) {
+    const char* per = name == "dec" ? "per decade" : name == "oct" ? "per octave" : "in all";
+    throw NetlistError(line.fields[1].token->where, ".ac " + name + ": the points " + per +
+                                                        " must be 1 to 1000000, " +
+                                                        line.fields[1].token->text + " given");
+  }
+  if (!(sweep.start > 0) || !(sweep.stop >= sweep.start)) {
+    throw NetlistError(line.where, ".ac needs 0 < start <= stop");
   }
   sweep.points = static_cast<std::int32_t>(points);
   line.netlist.analyses.push_back(sweep);
@@ -313,17 +340,32 @@ void save(Line& line) {
       line.save_all = true;
       continue;
     }
-    SaveItem item{kind.where, SaveItem::Kind::voltage, ""};
-    if (k == "i") {
-      item.kind = SaveItem::Kind::current;
-    } else if (k == "d") {
+    SaveItem item;
+    item.where = kind.where;
+    item.kind = SaveItem::Kind::voltage;
+    static constexpr std::pair<std::string_view, SaveItem::Form> forms[] = {
+        {"", SaveItem::Form::value},  {"db", SaveItem::Form::db},
+        {"p", SaveItem::Form::phase}, {"m", SaveItem::Form::magnitude},
+        {"r", SaveItem::Form::real},  {"i", SaveItem::Form::imaginary}};
+    const auto form = std::find_if(std::begin(forms), std::end(forms), [&](const auto& f) {
+      return k.size() > 0 && k.substr(1) == f.first;
+    });
+    if (k == "d") {
       item.kind = SaveItem::Kind::digital;
-    } else if (k != "v") {
-      throw NetlistError(
-          kind.where, ".save: '" + kind.text + "' is none of v(node), i(source), d(signal), all");
+    } else if ((k[0] == 'v' || k[0] == 'i') && form != std::end(forms)) {
+      item.kind = k[0] == 'v' ? SaveItem::Kind::voltage : SaveItem::Kind::current;
+      item.form = form->second;
+    } else {
+      throw NetlistError(kind.where, ".save: '" + kind.text +
+                                         "' is none of v(node), v(node,node), i(element), "
+                                         "i(instance.port), d(signal), vdb() vp() vm() vr() "
+                                         "vi(), idb() ip() im() ir() ii(), all");
     }
     cursor.expect("(", "after " + kind.text);
     item.name = node_name(cursor.take("name"));
+    if (item.kind == SaveItem::Kind::voltage && cursor.take_if(",")) {
+      item.reference = node_name(cursor.take("second node"));
+    }
     cursor.expect(")", "after " + kind.text + "(" + item.name);
     line.netlist.saves.push_back(std::move(item));
   }
@@ -407,9 +449,9 @@ constexpr ControlLine control_lines[] = {
     // keyword   how often   fields                                            follows   handler
     {".op",      any_number, {},                                               none,     op},
     {".dc",      any_number, {word("source to sweep"), number(".dc start"),
-                              number(".dc stop"), number(".dc step")},         none,     dc},
+                              number(".dc stop"), number(".dc step")},         own,      dc},
     {".tran",    any_number, {number(".tran step"), number(".tran stop time")}, own,     tran},
-    {".ac",      any_number, {word(".ac sweep (dec or lin)"), whole(".ac points"),
+    {".ac",      any_number, {word(".ac sweep (dec, oct or lin)"), whole(".ac points"),
                               number(".ac start frequency"),
                               number(".ac stop frequency")},                   none,     ac},
     {".corner",  once,       {whole(".corner")},                               repeats,  corner},

@@ -53,8 +53,9 @@ void write_script(std::ostream& script, const netlist::ResultTable& table) {
   for (std::size_t p = 0; p < table.points(); ++p) {
     script << format_double(table.scale_values[p]);
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      const double v =
-          table.is_complex() ? 20.0 * std::log10(std::abs(table.complex[c][p])) : table.real[c][p];
+      const double v = !table.is_complex()     ? table.real[c][p]
+                       : table.columns[c].real ? table.complex[c][p].real()
+                                               : 20.0 * std::log10(std::abs(table.complex[c][p]));
       script << ' ' << (std::isfinite(v) ? format_double(v) : "NaN");
     }
     if (digital_only) {
