@@ -122,21 +122,16 @@ void LocalWorkers::spawn(int worker) {
   }
   ::close(requests[0]);
   ::close(replies[1]);
-  children_[static_cast<std::size_t>(worker)] = {pid, requests[1], replies[0], false};
+  children_[static_cast<std::size_t>(worker)] = {pid, requests[1], replies[0], 0};
 }
 
 void LocalWorkers::start(int worker, std::int64_t number) {
   Child& child = children_.at(static_cast<std::size_t>(worker));
   const std::string request(reinterpret_cast<const char*>(&number), sizeof number);
-  if (!write_message(child.requests, request)) {
-    // It died while idle: a fresh one takes the run.
-    reap(worker);
-    spawn(worker);
-    if (!write_message(children_[static_cast<std::size_t>(worker)].requests, request)) {
-      throw std::runtime_error("a new worker process does not take runs");
-    }
-  }
-  children_[static_cast<std::size_t>(worker)].busy = true;
+  // A child that died takes the run with it: wait() finds the end of its reply pipe and
+  // reports the death with the first run it held.
+  write_message(child.requests, request);
+  ++child.held;
 }
 
 std::string LocalWorkers::reap(int worker) {
@@ -150,7 +145,7 @@ std::string LocalWorkers::reap(int worker) {
   } while (reaped < 0 && errno == EINTR);
   std::string how = "worker process " + std::to_string(child.pid);
   child.pid = -1;
-  child.busy = false;
+  child.held = 0;
   if (reaped < 0) return how + " vanished";
   if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
@@ -163,7 +158,7 @@ std::optional<WorkerEvent> LocalWorkers::wait(std::chrono::milliseconds timeout)
   std::vector<pollfd> fds;
   std::vector<int> workers;
   for (std::size_t w = 0; w < children_.size(); ++w) {
-    if (!children_[w].busy) continue;
+    if (children_[w].held == 0) continue;
     fds.push_back({children_[w].replies, POLLIN, 0});
     workers.push_back(static_cast<int>(w));
   }
@@ -179,13 +174,14 @@ std::optional<WorkerEvent> LocalWorkers::wait(std::chrono::milliseconds timeout)
     if (read_message(child.replies, bytes)) {
       try {
         event.outcome = decode_outcome(bytes);
-        child.busy = false;
+        --child.held;
         return event;
       } catch (const std::exception& error) {
         ::kill(child.pid, SIGKILL);
       }
     }
     event.death = reap(event.worker);
+    event.queue_lost = true;
     spawn(event.worker);
     return event;
   }
@@ -197,7 +193,7 @@ void LocalWorkers::stop() {
     Child& child = children_[w];
     if (child.pid < 0) continue;
     // An idle worker ends at the end of its pipe; one under way is told to stop its run.
-    if (child.busy) ::kill(child.pid, SIGTERM);
+    if (child.held > 0) ::kill(child.pid, SIGTERM);
     reap(static_cast<int>(w));
   }
 }

@@ -21,6 +21,7 @@ class LocalWorkers : public Workers {
   LocalWorkers& operator=(const LocalWorkers&) = delete;
 
   int count() const override { return static_cast<int>(children_.size()); }
+  int depth() const override { return 2; }
   void start(int worker, std::int64_t number) override;
   std::optional<WorkerEvent> wait(std::chrono::milliseconds timeout) override;
   void stop() override;
@@ -31,7 +32,7 @@ class LocalWorkers : public Workers {
     pid_t pid = -1;
     int requests = -1;  // run numbers to the child
     int replies = -1;   // outcomes from it
-    bool busy = false;
+    int held = 0;       // runs given and not yet answered
   };
   void spawn(int worker);
   // Reaps a child that closed its pipe; returns how it ended.

@@ -48,6 +48,7 @@ class MpiRanks : public Workers {
   explicit MpiRanks(int ranks) : ranks_(ranks) {}
 
   int count() const override { return ranks_ - 1; }
+  int depth() const override { return 2; }
   void start(int worker, std::int64_t number) override {
     MPI_Send(&number, 1, MPI_INT64_T, worker + 1, run_tag, MPI_COMM_WORLD);
   }

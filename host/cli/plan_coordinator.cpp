@@ -15,7 +15,9 @@ std::vector<RunOutcome> carry_out_plan(Workers& workers, std::int64_t runs,
   std::int64_t next = 1;           // the next run not yet handed out
   std::deque<std::int64_t> retry;  // runs whose worker died, handed out first
   std::map<std::int64_t, std::pair<int, std::string>> deaths;  // run: worker, how it died
-  std::vector<std::int64_t> running(static_cast<std::size_t>(workers.count()), 0);
+  // The runs each worker holds, in the order it ends them.
+  std::vector<std::deque<std::int64_t>> held(static_cast<std::size_t>(workers.count()));
+  std::deque<std::int64_t> requeued;  // runs lost with a worker that died with another run
   std::int64_t done = 0, failed = 0, reported = 0, under_way = 0;
 
   const auto finish = [&](RunOutcome outcome) {
@@ -39,6 +41,11 @@ std::vector<RunOutcome> carry_out_plan(Workers& workers, std::int64_t runs,
         return number;
       }
     }
+    if (!requeued.empty()) {
+      const std::int64_t number = requeued.front();
+      requeued.pop_front();
+      return number;
+    }
     return next <= runs ? next++ : 0;
   };
 
@@ -47,20 +54,31 @@ std::vector<RunOutcome> carry_out_plan(Workers& workers, std::int64_t runs,
       workers.stop();
       throw netlist::Interrupted();
     }
-    for (int w = 0; w < workers.count(); ++w) {
-      if (running[static_cast<std::size_t>(w)] != 0) continue;
-      const std::int64_t number = hand_out(w);
-      if (number == 0) continue;
-      workers.start(w, number);
-      running[static_cast<std::size_t>(w)] = number;
-      ++under_way;
+    // Every worker filled to its depth, one run a round, so that runs spread evenly.
+    for (int round = 0; round < workers.depth(); ++round) {
+      for (int w = 0; w < workers.count(); ++w) {
+        auto& queue = held[static_cast<std::size_t>(w)];
+        if (static_cast<int>(queue.size()) > round) continue;
+        const std::int64_t number = hand_out(w);
+        if (number == 0) continue;
+        workers.start(w, number);
+        queue.push_back(number);
+        ++under_way;
+      }
     }
     if (under_way == 0) break;
     std::optional<WorkerEvent> event = workers.wait(std::chrono::milliseconds(100));
     if (!event) continue;
-    const std::int64_t number = running.at(static_cast<std::size_t>(event->worker));
-    running[static_cast<std::size_t>(event->worker)] = 0;
+    auto& queue = held.at(static_cast<std::size_t>(event->worker));
+    const std::int64_t number = queue.front();
+    queue.pop_front();
     --under_way;
+    if (!event->outcome && event->queue_lost) {
+      // The runs waiting behind the one it died with go to the next free worker, as new.
+      under_way -= static_cast<std::int64_t>(queue.size());
+      requeued.insert(requeued.begin(), queue.begin(), queue.end());
+      queue.clear();
+    }
     if (event->outcome) {
       RunOutcome outcome = std::move(*event->outcome);
       outcome.number = number;

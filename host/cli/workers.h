@@ -17,6 +17,9 @@ struct WorkerEvent {
   int worker = 0;
   std::optional<RunOutcome> outcome;
   std::string death;  // how the worker died, when there is no outcome: "killed by signal 9"
+  // With a death: the runs given to the worker after the one it died with are lost too (a
+  // local worker process takes its queue with it) and go to another worker.
+  bool queue_lost = false;
 };
 
 class Workers {
@@ -24,9 +27,13 @@ class Workers {
   virtual ~Workers() = default;
   // How many runs may be under way at once; workers are numbered 0 to count() - 1.
   virtual int count() const = 0;
-  // Gives run `number` to an idle worker.
+  // How many runs a worker may hold at once: the one under way and the next ones, so that it
+  // need not wait for the coordinator between short runs. A worker ends its runs in order.
+  virtual int depth() const { return 1; }
+  // Gives run `number` to a worker that holds fewer than depth() runs.
   virtual void start(int worker, std::int64_t number) = 0;
-  // The next run to end, or nothing within the timeout. A worker that died is replaced.
+  // The next run to end, the first its worker holds, or nothing within the timeout. A worker
+  // that died is replaced.
   virtual std::optional<WorkerEvent> wait(std::chrono::milliseconds timeout) = 0;
   // Every worker stops; runs under way are abandoned (an interrupted plan).
   virtual void stop() = 0;

@@ -372,7 +372,7 @@ void save(Line& line) {
 }
 
 void meas(Line& line) {
-  MeasureLine measure = read_measure(line.rest, line.where);
+  MeasureLine measure = read_measure(line.rest, line.where, line.netlist.parameters);
   for (const MeasureLine& earlier : line.netlist.measures) {
     if (lower(earlier.name) == lower(measure.name)) {
       throw NetlistError(line.where, ".meas: '" + measure.name + "' is measured twice (first at " +

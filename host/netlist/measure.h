@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -77,7 +78,7 @@ inline const char* analysis_name(MeasureLine::Analysis analysis) {
                                                  : "tran";
 }
 
-// Calls visit with each signal the line reads; Line is MeasureLine, const or not.
+// Calls visit with each signal the line (const or not) reads.
 template <class Line, class Visit>
 void each_signal(Line& line, Visit visit) {
   const auto place = [&](auto& point) {
@@ -102,8 +103,10 @@ void each_signal(Line& line, Visit visit) {
   }
 }
 
-// Reads a .meas line after its keyword: the analysis, the name and the rest. Throws
-// NetlistError naming the place and the problem.
-MeasureLine read_measure(Cursor& cursor, const Location& where);
+// Reads a .meas line after its keyword: the analysis, the name and the rest, its numbers'
+// expressions evaluated with the .param values. Throws NetlistError naming the place and the
+// problem.
+MeasureLine read_measure(Cursor& cursor, const Location& where,
+                         const std::map<std::string, double>& parameters);
 
 }  // namespace host::netlist

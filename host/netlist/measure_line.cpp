@@ -6,11 +6,15 @@
 //   .meas ... NAME FIND|DERIV SIGNAL (AT=x | WHEN ...)
 //   .meas ... NAME AVG|RMS|MIN|MAX|PP|INTEG|MIN_AT|MAX_AT SIGNAL [FROM=x] [TO=x] [TD=x]
 //   .meas ... NAME PARAM='expression'
+//
+// Numbers may be {expressions} of the .param values.
 #include <array>
 #include <cctype>
+#include <map>
 #include <string_view>
 
 #include "host/netlist/cursor.h"
+#include "host/netlist/expression.h"
 #include "host/netlist/measure.h"
 
 namespace host::netlist {
@@ -90,12 +94,16 @@ std::string option_list(unsigned options) {
 
 class MeasureReader {
  public:
-  MeasureReader(Cursor& cursor, const Location& where) : cursor_(cursor) { line_.where = where; }
+  MeasureReader(Cursor& cursor, const Location& where,
+                const std::map<std::string, double>& parameters)
+      : cursor_(cursor), parameters_(parameters) {
+    line_.where = where;
+  }
 
   MeasureLine read() {
     read_analysis();
     const Token& name = cursor_.take(".meas name");
-    if (name.quoted || !word_like(name.text)) {
+    if (name.quoted || name.expression || !word_like(name.text)) {
       throw NetlistError(name.where, ".meas: '" + name.text + "' is not a measurement name");
     }
     line_.name = name.text;
@@ -163,12 +171,9 @@ class MeasureReader {
       MeasureSignal signal{form.where, candidate.kind, candidate.part, "", "0", ""};
       cursor_.expect("(", "after " + form.text + " in " + what_);
       const Token& first = cursor_.take(what_ + ": the name in " + form.text + "()");
-      if (signal.kind == MeasureSignal::Kind::current) {
-        if (!word_like(first.text) || first.quoted) node_name(first);  // names the problem
-        signal.plus = first.text;
-      } else {
-        signal.plus = node_name(first);
-        if (cursor_.take_if(",")) signal.minus = node_name(cursor_.take(what_ + ": second node"));
+      signal.plus = node_name(first);  // of a current, the source's
+      if (signal.kind == MeasureSignal::Kind::voltage && cursor_.take_if(",")) {
+        signal.minus = node_name(cursor_.take(what_ + ": second node"));
       }
       cursor_.expect(")", "after " + form.text + "(" + signal.plus + " in " + what_);
       signal.text =
@@ -179,6 +184,15 @@ class MeasureReader {
                                        "' is not a signal (v(node), v(a,b), i(source), or "
                                        "vm, vdb, vp, vr, vi, im, idb, ip, ir, ii of them)");
   }
+
+  // A number, or a {expression} or 'expression' of the .param values.
+  double number(const std::string& what) {
+    if (!next_is_expression()) return cursor_.number(what);
+    const Token& token = cursor_.take(what);
+    return evaluate_expression(token.text, parameters_, token.where);
+  }
+
+  bool next_is_expression() const { return !cursor_.done() && cursor_.peek().expression; }
 
   // KEY=value options in any order, each once, until a word that is none of them.
   void read_options(ScalePoint& point, unsigned allowed) {
@@ -209,17 +223,17 @@ class MeasureReader {
       const std::string field = what_ + " " + key.text;
       switch (option) {
         case val:
-          point.value = cursor_.number(field);
+          point.value = number(field);
           value_given = true;
           break;
         case td:
-          point.delay = cursor_.number(field);
+          point.delay = number(field);
           break;
         case from:
-          point.from = cursor_.number(field);
+          point.from = number(field);
           break;
         case to:
-          point.to = cursor_.number(field);
+          point.to = number(field);
           break;
         default:
           point.direction = option == rise   ? Direction::rise
@@ -254,7 +268,7 @@ class MeasureReader {
   void read_trigger_point(ScalePoint& point, const std::string& keyword) {
     if (cursor_.take_if("at")) {
       cursor_.expect("=", "after AT in " + what_);
-      point.at = cursor_.number(what_ + " " + keyword + " AT");
+      point.at = number(what_ + " " + keyword + " AT");
       return;
     }
     point.signal = signal();
@@ -275,8 +289,8 @@ class MeasureReader {
   void read_when(ScalePoint& point) {
     point.signal = signal();
     cursor_.expect("=", "after " + point.signal.text + " in " + what_);
-    if (cursor_.next_is_number()) {
-      point.value = cursor_.number(what_ + " WHEN value");
+    if (cursor_.next_is_number() || next_is_expression()) {
+      point.value = number(what_ + " WHEN value");
     } else {
       point.other = signal();
     }
@@ -287,7 +301,7 @@ class MeasureReader {
   void read_place(ScalePoint& point) {
     if (cursor_.take_if("at")) {
       cursor_.expect("=", "after AT in " + what_);
-      point.at = cursor_.number(what_ + " AT");
+      point.at = number(what_ + " AT");
     } else if (cursor_.take_if("when")) {
       read_when(point);
     } else {
@@ -305,30 +319,30 @@ class MeasureReader {
     line_.delay = window.delay;
   }
 
-  // PARAM='expression': the rest of the line, without its quotes or braces.
+  // PARAM='expression' (or {expression}, or the words of the rest of the line), of the .param
+  // values and the measurements before it; checked here, evaluated after the analysis.
   void read_expression() {
     cursor_.expect("=", "after PARAM in " + what_);
     std::string text;
     while (!cursor_.done()) text += (text.empty() ? "" : " ") + cursor_.take("").text;
-    if (text.size() >= 2 && ((text.front() == '\'' && text.back() == '\'') ||
-                             (text.front() == '{' && text.back() == '}'))) {
-      text = text.substr(1, text.size() - 2);
-    }
     if (text.find_first_not_of(' ') == std::string::npos) {
       throw NetlistError(line_.where, what_ + ": PARAM= without an expression");
     }
+    expression_names(text, line_.where);
     line_.expression = text;
   }
 
   Cursor& cursor_;
+  const std::map<std::string, double>& parameters_;
   MeasureLine line_;
   std::string what_;  // ".meas NAME", as messages name the line
 };
 
 }  // namespace
 
-MeasureLine read_measure(Cursor& cursor, const Location& where) {
-  return MeasureReader(cursor, where).read();
+MeasureLine read_measure(Cursor& cursor, const Location& where,
+                         const std::map<std::string, double>& parameters) {
+  return MeasureReader(cursor, where, parameters).read();
 }
 
 }  // namespace host::netlist

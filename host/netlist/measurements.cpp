@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/netlist/expression.h"
 #include "host/netlist/scale_series.h"
 
 namespace host::netlist {
@@ -95,9 +96,10 @@ bool measures(const MeasureLine& line, Analysis::Kind kind) {
   return false;
 }
 
-Measurements::Measurements(const std::vector<MeasureLine>& lines, Analysis::Kind kind,
-                           const analog::System& system) {
-  for (const MeasureLine& line : lines) {
+Measurements::Measurements(const Netlist& netlist, Analysis::Kind kind,
+                           const analog::System& system)
+    : parameters_(netlist.parameters) {
+  for (const MeasureLine& line : netlist.measures) {
     if (!measures(line, kind)) continue;
     lines_.push_back(&line);
     each_signal(line, [&](const MeasureSignal& signal) { add_signal(signal, system); });
@@ -202,8 +204,6 @@ double Measurements::measure(const MeasureLine& line) const {
       if (!slope) throw MeasureFailed("a slope needs two points");
       return *slope;
     }
-    case Kind::param:
-      throw MeasureFailed("PARAM is not evaluated");
     default:
       break;
   }
@@ -241,12 +241,33 @@ double Measurements::measure(const MeasureLine& line) const {
   }
 }
 
+// The expression with the .param values and the measurements before it (which the reader
+// checked it names, and nothing else).
+double Measurements::evaluate(const MeasureLine& line, const std::vector<Measured>& earlier) const {
+  std::map<std::string, double> names = parameters_;
+  for (const Measured& result : earlier) {
+    if (result.value) names[result.name] = *result.value;
+  }
+  for (const std::string& name : expression_names(line.expression, line.where)) {
+    for (const Measured& result : earlier) {
+      if (lower(result.name) == name && !result.value) {
+        throw MeasureFailed("it needs " + result.name + ", which failed");
+      }
+    }
+  }
+  try {
+    return evaluate_expression(line.expression, names, line.where);
+  } catch (const NetlistError& error) {
+    throw MeasureFailed(error.what());
+  }
+}
+
 std::vector<Measured> Measurements::results() const {
   std::vector<Measured> results;
   for (const MeasureLine* line : lines_) {
     Measured result{line->name, std::nullopt, ""};
     try {
-      result.value = measure(*line);
+      result.value = line->kind == Kind::param ? evaluate(*line, results) : measure(*line);
     } catch (const MeasureFailed& failure) {
       result.failure = failure.what();
     }

@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,8 +26,7 @@ class Measurements {
  public:
   // The lines of the netlist that measure analyses of this kind, their signals found among the
   // system's unknowns.
-  Measurements(const std::vector<MeasureLine>& lines, Analysis::Kind kind,
-               const analog::System& system);
+  Measurements(const Netlist& netlist, Analysis::Kind kind, const analog::System& system);
 
   bool empty() const { return lines_.empty(); }
 
@@ -49,8 +49,10 @@ class Measurements {
   void add_signal(const MeasureSignal& signal, const analog::System& system);
   Series series(const MeasureSignal& signal) const;
   double measure(const MeasureLine& line) const;
+  double evaluate(const MeasureLine& line, const std::vector<Measured>& earlier) const;
   double place(const ScalePoint& point) const;
 
+  const std::map<std::string, double>& parameters_;  // .param values, for PARAM=
   std::vector<const MeasureLine*> lines_;
   std::vector<double> scale_;
   std::vector<Signal> signals_;

@@ -11,6 +11,7 @@
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
 #include "host/netlist/deck.h"
+#include "host/netlist/expression.h"
 #include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/number.h"
@@ -523,7 +524,7 @@ class Parser {
                                did_you_mean(item.name, {signals_.begin(), signals_.end()}));
       }
     }
-    for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
+    for (std::size_t m = 0; m < netlist_.measures.size(); ++m) check_measure(m);
     if (controls_.save_all()) netlist_.saves.clear();
     check_plan();
   }
@@ -608,8 +609,10 @@ class Parser {
   }
 
   std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
-  // A measurement of an analysis the netlist runs, on its nodes and voltage sources.
-  void check_measure(const MeasureLine& measure) const {
+  // A measurement of an analysis the netlist runs, on its nodes and voltage sources, or of
+  // .param values and the measurements of the analysis before it.
+  void check_measure(std::size_t index) const {
+    const MeasureLine& measure = netlist_.measures[index];
     const bool runs =
         std::any_of(netlist_.analyses.begin(), netlist_.analyses.end(),
                     [&](const Analysis& analysis) { return measures(measure, analysis.kind); });
@@ -618,6 +621,31 @@ class Parser {
       throw NetlistError(measure.where, what + ": the netlist has no ." +
                                             std::string(analysis_name(measure.analysis)) +
                                             " analysis to measure");
+    }
+    std::vector<std::string> names;  // what a PARAM may use
+    for (const auto& [name, value] : netlist_.parameters) {
+      if (lower(name) == lower(measure.name)) {
+        throw NetlistError(measure.where, what +
+                                              ": a .param has the same name; measure it by "
+                                              "another");
+      }
+      names.push_back(name);
+    }
+    for (std::size_t m = 0; m < index; ++m) {
+      if (netlist_.measures[m].analysis == measure.analysis) {
+        names.push_back(netlist_.measures[m].name);
+      }
+    }
+    if (measure.kind == MeasureLine::Kind::param) {
+      for (const std::string& name : expression_names(measure.expression, measure.where)) {
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& known) { return lower(known) == name; })) {
+          throw NetlistError(measure.where, what + ": PARAM uses '" + name +
+                                                "', neither a .param nor a measurement of the "
+                                                "analysis before it" +
+                                                did_you_mean(name, names));
+        }
+      }
     }
     each_signal(measure, [&](const MeasureSignal& signal) {
       if (signal.kind == MeasureSignal::Kind::current) {

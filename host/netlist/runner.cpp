@@ -109,7 +109,7 @@ class Runner {
     };
     std::optional<Measurements> measurements;
     if (design.analog()) {
-      measurements.emplace(netlist_->measures, analysis.kind, design.circuit().system());
+      measurements.emplace(*netlist_, analysis.kind, design.circuit().system());
     }
     const auto started = Clock::now();
     bool interrupted = false;

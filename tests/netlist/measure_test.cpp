@@ -43,6 +43,7 @@ const char* const triangle =
 
 const Case cases[] = {
     {"when crossing", "WHEN v(a)=0.5", 0.5e-3},
+    {"names in any case", "when V(A)=0.5 rise=Last", 2.5e-3},
     {"second rise", "WHEN v(a)=0.5 RISE=2", 2.5e-3},
     {"first fall", "WHEN v(a)=0.5 FALL=1", 1.5e-3},
     {"last crossing", "WHEN v(a)=0.5 CROSS=LAST", 3.5e-3},
@@ -112,6 +113,24 @@ TEST_F(MeasureTest, FailuresAreReportedAndTheRunGoesOn) {
   EXPECT_NE(outcome.out.find("analysis op:"), std::string::npos) << outcome.out;
 }
 
+// Numbers may be expressions of .param values; PARAM computes from them and from the
+// measurements before it, and fails when one of those failed.
+TEST_F(MeasureTest, ParametersAndExpressionsOfMeasurements) {
+  const test::RunOutcome outcome =
+      run(write("param.net", std::string(triangle) + ".param level=0.25 span=2m\n"
+                                                     ".meas tran up WHEN v(a)={2*level} RISE=1\n"
+                                                     ".meas tran down WHEN v(a)='level*2' FALL=1\n"
+                                                     ".meas tran width PARAM='(down - up) / span'\n"
+                                                     ".meas tran never WHEN v(a)=2\n"
+                                                     ".meas tran twice PARAM={2*never}\n"));
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const auto values = measured(output() / "tran.meas.csv");
+  EXPECT_NEAR(std::stod(values.at("width")), 0.5, 1e-9);
+  EXPECT_EQ(values.at("twice"), "failed");
+  EXPECT_NE(outcome.out.find("twice = failed: it needs never, which failed\n"), std::string::npos)
+      << outcome.out;
+}
+
 // The RC low-pass of the examples: the 10-90 % rise time is ln 9 RC, the -3 dB frequency
 // 1/(2 pi RC). Small steps and many AC points make the straight lines between points close.
 TEST_F(MeasureTest, RiseTimeAndCornerFrequencyOfTheRcLowPass) {
@@ -153,7 +172,8 @@ TEST_F(MeasureTest, AgreesWithNgspice) {
       ".meas tran rms RMS v(out) FROM=1m TO=3m\n"
       ".meas tran area INTEG v(out) FROM=1m TO=3m\n"
       ".meas tran top MAX v(out)\n"
-      ".meas tran current FIND i(V1) AT=2m\n";
+      ".meas tran current FIND i(V1) AT=2m\n"
+      ".meas tran double PARAM='2*rise'\n";
   const std::string ac =
       ".ac dec 100 1 100k\n"
       ".meas ac real WHEN v(out)=0.7071\n"
@@ -166,25 +186,32 @@ TEST_F(MeasureTest, AgreesWithNgspice) {
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   auto values = measured(output() / "tran.meas.csv");
   values.merge(measured(output() / "ac.meas.csv"));
-  for (const char* name :
-       {"rise", "half", "value", "rms", "area", "top", "current", "real", "phase", "db"}) {
+  for (const char* name : {"rise", "half", "value", "rms", "area", "top", "current", "double",
+                           "real", "phase", "db"}) {
     ASSERT_EQ(oracle->count(name), 1u) << name;
     const double expected = oracle->at(name);
     EXPECT_NEAR(std::stod(values.at(name)), expected, 1e-4 * std::abs(expected) + 1e-9) << name;
   }
 }
 
-// A DC sweep measures over the swept value.
+// A DC sweep measures over the swept value, up or down.
 TEST_F(MeasureTest, DcSweepScaleIsTheSweptValue) {
   const test::RunOutcome outcome = run(write("dc.net",
                                              "* divider\nV1 a 0 0\nR1 a b 1k\nR2 b 0 1k\n"
                                              ".dc V1 0 2 0.1\n"
+                                             ".dc V1 2 0 -0.1\n"
                                              ".meas dc at_half WHEN v(b)=0.5\n"
-                                             ".meas dc mean AVG v(b)\n"));
+                                             ".meas dc mean AVG v(b) FROM=0.5\n"
+                                             ".meas dc top MAX_AT v(b)\n"
+                                             ".meas dc slope DERIV v(b) AT=0.55\n"));
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  const auto values = measured(output() / "dc.meas.csv");
-  EXPECT_NEAR(std::stod(values.at("at_half")), 1.0, 1e-12);
-  EXPECT_NEAR(std::stod(values.at("mean")), 0.5, 1e-12);
+  for (const char* file : {"dc.meas.csv", "dc2.meas.csv"}) {
+    const auto values = measured(output() / file);
+    EXPECT_NEAR(std::stod(values.at("at_half")), 1.0, 1e-12) << file;
+    EXPECT_NEAR(std::stod(values.at("mean")), 0.625, 1e-12) << file;
+    EXPECT_NEAR(std::stod(values.at("top")), 2.0, 1e-12) << file;
+    EXPECT_NEAR(std::stod(values.at("slope")), 0.5, 1e-12) << file;
+  }
 }
 
 // Every run measures: a file per corner, named like the run's other results, and the plan's
