@@ -10,11 +10,13 @@
 #include <sstream>
 
 #include "host/cli/progress.h"
+#include "host/engineering.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/runner.h"
 #include "host/netlist/suggestion.h"
 #include "host/output/atomic_file.h"
 #include "host/output/result_files.h"
+#include "host/output/stale_results.h"
 #include "host/trace.h"
 
 namespace host::cli {
@@ -65,21 +67,6 @@ std::set<output::Format> parse_formats(const std::string& text) {
     }
   }
   return formats;
-}
-
-// A value with an SI prefix: "1.5 mA", "-3.3 V".
-std::string engineering(double value, const std::string& unit) {
-  static constexpr const char* prefixes[] = {"f", "p", "n", "u", "m", "", "k", "M", "G"};
-  const double magnitude = std::abs(value);
-  int p = 5;
-  if (magnitude != 0.0 && std::isfinite(magnitude)) {
-    p = static_cast<int>(std::floor(std::log10(magnitude) / 3.0)) + 5;
-    p = std::clamp(p, 0, 8);
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g %s%s", value / std::pow(1000.0, p - 5), prefixes[p],
-                unit.c_str());
-  return text;
 }
 
 void print_operating_point(std::ostream& out, const netlist::ResultTable& table) {
@@ -165,10 +152,17 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     return 1;
   }
   for (const std::string& warning : netlist.warnings) err << "warning: " << warning << '\n';
+  const bool analog = !netlist.sources.empty() || netlist.has_analog_units();
+  if (!analog && !options.plot && formats == std::set<output::Format>{output::Format::raw}) {
+    err << "warning: --format raw: " << options.netlist.string()
+        << " has no analog values and a raw file holds nothing else: no results are written "
+           "(--format vcd or csv writes the digital signals)\n";
+  }
   const std::filesystem::path directory =
       options.output_dir ? *options.output_dir : default_output_dir(options.netlist);
   ProgressBar bar(options.progress && ::isatty(STDERR_FILENO) != 0);
   try {
+    output::remove_stale_results(directory);
     output::ResultFiles files({directory, formats, options.plot, options.netlist.string()});
     netlist::RunSettings settings;
     settings.plugin_dir = options.plugin_dir;
@@ -176,8 +170,8 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     settings.trace_out = &out;
     if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
     settings.stop = &stop_requested;
-    settings.progress = [&bar](const std::string& analysis, double fraction) {
-      bar.update(analysis, fraction);
+    settings.progress = [&bar](const std::string& analysis, double fraction, double stop_time) {
+      bar.update(analysis, fraction, stop_time);
     };
     out << "netlist " << options.netlist.string() << '\n';
     std::size_t written = 0;
