@@ -106,10 +106,16 @@ void write_digital_data(std::ostream& script, const netlist::ResultTable& table)
 }
 
 // The x axis every panel shares, with the margins that keep traces off the frame.
+// The left margin makes room for the longest lane label.
 void write_axes(std::ostream& script, const netlist::ResultTable& table) {
+  std::size_t longest = 0;
+  for (const netlist::Column& signal : table.digital)
+    longest = std::max(longest, signal.name.size());
+  const double left = std::max(0.10, (9.0 * static_cast<double>(longest) + 70.0) / 1000.0);
   script << "set grid\nset key outside right top\nset autoscale xfix\n"
             "set offsets 0, 0, graph 0.06, graph 0.06\n"
-            "set lmargin at screen 0.10\nset rmargin at screen 0.80\n";
+            "set lmargin at screen "
+         << format_double(left) << "\nset rmargin at screen 0.80\n";
   if (table.is_complex()) script << "set logscale x\n";
 }
 
@@ -120,8 +126,11 @@ void write_analog_panel(std::ostream& script, const netlist::ResultTable& table,
   const std::size_t offset = panel.part == Part::phase ? 1 : 0;
   for (std::size_t i = 0; i < panel.columns.size(); ++i) {
     const std::size_t c = panel.columns[i];
+    // Each trace thinner than the one before, so that one lying over another still shows.
+    const double width = std::max(1.0, 3.0 - static_cast<double>(i));
     script << (i > 0 ? ", " : "") << "$analog using 1:" << 2 + c * per_column + offset
-           << " with lines lw 2 title " << literal(table.columns[c].name);
+           << " with lines lw " << format_double(width) << " title "
+           << literal(table.columns[c].name);
   }
   script << '\n';
 }
@@ -150,11 +159,18 @@ void write_digital_panel(std::ostream& script, const netlist::ResultTable& table
       {"W", true, "lc rgb '#9467bd'", "W"},
       {"-", true, "lc rgb '#2ca02c'", "-"},
   };
+  // Only the styles of values that occur, so that the key lists what the lanes show.
+  std::string occurring;
+  for (const std::string& signal : table.digital_values) occurring += signal;
+  const auto occurs = [&](const Style& style) {
+    return occurring.find_first_of(style.values) != std::string::npos;
+  };
   bool first = true;
   for (std::size_t d = 0; d < lanes; ++d) {
     const std::string b = format_double(base(d));
     const std::string code = "column(" + std::to_string(d + 2) + ")";
     for (const Style& style : styles) {
+      if (!occurs(style)) continue;
       // Lines: the level of each value of the style, undefined elsewhere. Bands: the lane's
       // height for the style's values, no height elsewhere.
       std::string level;
@@ -181,10 +197,12 @@ void write_digital_panel(std::ostream& script, const netlist::ResultTable& table
 void write_plot_script(std::ostream& script, const netlist::ResultTable& table) {
   const std::vector<Panel> panels = analog_panels(table);
   const bool digital = !table.digital.empty() && !table.is_complex();
-  // Heights in pixels: 280 per analog panel, the lanes 40 each above a frame of 120.
+  // Heights in pixels: 280 per analog panel (440 for one alone), the lanes 40 each above a
+  // frame of 120.
+  const double panel_height = panels.size() == 1 && !digital ? 440.0 : 280.0;
   const double lanes_height =
       digital ? 120.0 + 40.0 * static_cast<double>(table.digital.size()) : 0;
-  const double height = 280.0 * static_cast<double>(panels.size()) + lanes_height + 40.0;
+  const double height = panel_height * static_cast<double>(panels.size()) + lanes_height + 40.0;
   script << "set terminal pngcairo size 1000," << static_cast<int>(height) << " noenhanced\n";
   write_analog_data(script, table);
   if (digital) write_digital_data(script, table);
@@ -203,7 +221,7 @@ void write_plot_script(std::ostream& script, const netlist::ResultTable& table) 
     top -= size;
   };
   for (std::size_t p = 0; p < panels.size(); ++p) {
-    place(280.0, !digital && p + 1 == panels.size());
+    place(panel_height, !digital && p + 1 == panels.size());
     write_analog_panel(script, table, panels[p]);
   }
   if (digital) {

@@ -44,9 +44,12 @@ TEST(PlotScript, MixedRunHasVoltagesCurrentsAndLanes) {
   EXPECT_NE(script.find("$digital << EOD\n0 0 2\n1e-09 0 2\n1e-09 3 4\n2e-09 3 4\n2e-09 1 7\nEOD"),
             std::string::npos)
       << script;
-  for (const char* title : {"'0 1'", "'L H (weak)'", "'Z'", "'X'", "'U'", "'W'", "'-'"}) {
+  // A style in the key for each kind of value that occurs: W and '-' do not.
+  for (const char* title : {"'0 1'", "'L H (weak)'", "'Z'", "'X'", "'U'"}) {
     EXPECT_EQ(count(script, std::string("title ") + title), 1u) << title;
   }
+  EXPECT_EQ(script.find("title 'W'"), std::string::npos);
+  EXPECT_EQ(script.find("title '-'"), std::string::npos);
 }
 
 TEST(PlotScript, AcHasMagnitudeAndPhaseOfVoltagesAndCurrentsApart) {
