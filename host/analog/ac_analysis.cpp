@@ -22,10 +22,11 @@ std::vector<double> ac_frequencies(const AcOptions& options) {
     frequencies.back() = options.stop;
     return frequencies;
   }
-  const double decades = std::log10(options.stop / options.start);
-  const auto count = static_cast<std::int32_t>(std::floor(decades * options.points + 1e-9)) + 1;
+  const double base = options.sweep == AcSweep::decade ? 10.0 : 2.0;
+  const double spans = std::log(options.stop / options.start) / std::log(base);
+  const auto count = static_cast<std::int32_t>(std::floor(spans * options.points + 1e-9)) + 1;
   for (std::int32_t k = 0; k < count; ++k) {
-    frequencies.push_back(options.start * std::pow(10.0, static_cast<double>(k) / options.points));
+    frequencies.push_back(options.start * std::pow(base, static_cast<double>(k) / options.points));
   }
   return frequencies;
 }

@@ -11,11 +11,12 @@
 
 namespace host::analog {
 
-enum class AcSweep { linear, decade };
+enum class AcSweep { linear, decade, octave };
 
 struct AcOptions {
   AcSweep sweep = AcSweep::decade;
-  // Linear: points in all, start and stop included. Decade: points per decade from start.
+  // Linear: points in all, start and stop included. Decade, octave: points per decade or
+  // octave from start, up to stop.
   std::int32_t points = 10;
   double start = 1.0;  // Hz
   double stop = 1e6;   // Hz

@@ -1,6 +1,7 @@
 #include "host/analog/circuit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "host/analog/analysis_error.h"
@@ -108,6 +109,60 @@ void Circuit::voltage_source(std::string name, std::string_view plus, std::strin
 void Circuit::current_source(std::string name, std::string_view plus, std::string_view minus,
                              Waveform waveform) {
   add_source(std::move(name), SourceKind::current, plus, minus, std::move(waveform));
+}
+
+LinearElement Circuit::linear(std::string name, LinearKind kind, std::string_view plus,
+                              std::string_view minus) {
+  LinearElement element;
+  element.name = std::move(name);
+  element.kind = kind;
+  element.plus = node(plus);
+  element.minus = node(minus);
+  return element;
+}
+
+void Circuit::add_linear(LinearElement element) {
+  check_new_name(element.name);
+  if (!std::isfinite(element.value) ||
+      (element.kind == LinearKind::inductor && !(element.value > 0.0))) {
+    throw CircuitError(std::string(kind_name(element.kind)) + " '" + element.name +
+                       "': the value must be finite" +
+                       (element.kind == LinearKind::inductor ? " and positive" : ""));
+  }
+  element_names_.insert(element.name);
+  linear_.push_back(std::move(element));
+}
+
+void Circuit::inductor(std::string name, std::string_view plus, std::string_view minus,
+                       double henries, std::optional<double> initial_current) {
+  LinearElement element = linear(std::move(name), LinearKind::inductor, plus, minus);
+  element.value = henries;
+  element.initial_current = initial_current;
+  add_linear(std::move(element));
+}
+
+void Circuit::voltage_controlled(LinearKind kind, std::string name, std::string_view plus,
+                                 std::string_view minus, std::string_view control_plus,
+                                 std::string_view control_minus, double gain) {
+  if (kind != LinearKind::vcvs && kind != LinearKind::vccs) {
+    throw CircuitError("element '" + name + "': not a voltage-controlled source");
+  }
+  LinearElement element = linear(std::move(name), kind, plus, minus);
+  element.control_plus = node(control_plus);
+  element.control_minus = node(control_minus);
+  element.value = gain;
+  add_linear(std::move(element));
+}
+
+void Circuit::current_controlled(LinearKind kind, std::string name, std::string_view plus,
+                                 std::string_view minus, std::string control_source, double gain) {
+  if (kind != LinearKind::cccs && kind != LinearKind::ccvs) {
+    throw CircuitError("element '" + name + "': not a current-controlled source");
+  }
+  LinearElement element = linear(std::move(name), kind, plus, minus);
+  element.control = std::move(control_source);
+  element.value = gain;
+  add_linear(std::move(element));
 }
 
 Source& Circuit::source(std::string_view name) {

@@ -6,6 +6,8 @@
 //   circuit.voltage_source("V1", "in", "0", Waveform::dc(1.0).with_ac(1.0));
 //   circuit.unit("R1", "LEVEL_0-ZEB_RES_2P", {"in", "out"}, {{"R", 1e3}});
 //   circuit.unit("C1", "LEVEL_0-ZEB_CAP_2P", {"out", "0"}, {{18, 1e-6}});
+//   circuit.inductor("L1", "out", "load", 1e-3);
+//   circuit.voltage_controlled(LinearKind::vcvs, "E1", "amp", "0", "out", "0", 10.0);
 //
 // Node "0" (also "gnd") is the reference node. Generics are named as in the catalog, or given
 // by position with a value of the record's type; either way the unit computes no default for
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "host/analog/linear_elements.h"
 #include "host/analog/waveform.h"
 #include "host/design.h"
 
@@ -80,6 +84,18 @@ class Circuit {
                       Waveform waveform);
   void current_source(std::string name, std::string_view plus, std::string_view minus,
                       Waveform waveform);
+  // The built-in linear elements (linear_elements.h). Throw CircuitError for a value that is
+  // not finite or, for an inductance, not positive. A controlling source is looked up when
+  // the system is built.
+  void inductor(std::string name, std::string_view plus, std::string_view minus, double henries,
+                std::optional<double> initial_current = {});
+  // E (vcvs) or G (vccs), controlled by V(control_plus) - V(control_minus).
+  void voltage_controlled(LinearKind kind, std::string name, std::string_view plus,
+                          std::string_view minus, std::string_view control_plus,
+                          std::string_view control_minus, double gain);
+  // F (cccs) or H (ccvs), controlled by the branch current of a voltage source.
+  void current_controlled(LinearKind kind, std::string name, std::string_view plus,
+                          std::string_view minus, std::string control_source, double gain);
   // An instance of a deliverable, its pins on `nodes` in port order. Throws CircuitError.
   Instance& unit(std::string name, std::string_view deliverable,
                  const std::vector<std::string>& nodes,
@@ -92,6 +108,7 @@ class Circuit {
   const std::vector<Source>& sources() const { return sources_; }
   // The source of that name; throws CircuitError when there is none.
   Source& source(std::string_view name);
+  const std::vector<LinearElement>& linear_elements() const { return linear_; }
   const std::vector<UnitInstance>& units() const { return units_; }
   Design& design() { return design_; }
 
@@ -105,6 +122,10 @@ class Circuit {
   void check_new_name(const std::string& name) const;
   void add_source(std::string name, SourceKind kind, std::string_view plus, std::string_view minus,
                   Waveform waveform);
+  // The element on its nodes, created where new; add_linear checks and adds it.
+  LinearElement linear(std::string name, LinearKind kind, std::string_view plus,
+                       std::string_view minus);
+  void add_linear(LinearElement element);
   Instance& place(Instance& instance, const std::vector<std::string>& nodes,
                   const std::vector<GenericValue>& generics);
   void elaborate(Instance& instance);
@@ -115,6 +136,7 @@ class Circuit {
   std::unordered_map<std::string, std::int32_t> node_numbers_;
   std::unordered_set<std::string> element_names_;
   std::vector<Source> sources_;
+  std::vector<LinearElement> linear_;
   std::vector<UnitInstance> units_;
   std::size_t elaborated_ = 0;
   std::unique_ptr<System> system_;

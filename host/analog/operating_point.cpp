@@ -276,26 +276,21 @@ Solution operating_point(Circuit& circuit, const DcOptions& options) {
 }
 
 std::vector<Solution> dc_sweep(Circuit& circuit, std::string_view source_name,
-                               std::span<const double> values, const DcOptions& options) {
+                               std::span<const double> values, const DcOptions& options,
+                               const char* label) {
   System& system = circuit.system();
   const System::Scope scope(system);
-  Source& source = circuit.source(source_name);
-  const Waveform original = source.waveform;
+  const char* name = circuit.source(source_name).name.c_str();
+  HeldSource source(circuit, source_name);
   std::vector<Solution> solutions;
   std::vector<double> x = system.initial_guess();
-  try {
-    for (double value : values) {
-      source.waveform.with_dc(value);
-      system.set_context("DC sweep", source.name.c_str(), value);
-      const DcReport report = solve_dc(system, x, {}, options);
-      system.complete(x);
-      solutions.emplace_back(system, x, report);
-    }
-  } catch (...) {
-    source.waveform = original;
-    throw;
+  for (double value : values) {
+    source.set(value);
+    system.set_context(label, name, value);
+    const DcReport report = solve_dc(system, x, {}, options);
+    system.complete(x);
+    solutions.emplace_back(system, x, report);
   }
-  source.waveform = original;
   return solutions;
 }
 

@@ -49,7 +49,25 @@ Solution operating_point(Circuit& circuit, const DcOptions& options = {});
 
 // Operating points with the DC value of `source` set to each of `values` in turn, each
 // solution starting from the previous one. The source's waveform is restored afterwards.
+// Messages name the point as "LABEL at SOURCE = value"; the label must outlive the call.
 std::vector<Solution> dc_sweep(Circuit& circuit, std::string_view source,
-                               std::span<const double> values, const DcOptions& options = {});
+                               std::span<const double> values, const DcOptions& options = {},
+                               const char* label = "DC sweep");
+
+// Holds a source at a DC value while it lives, and restores its waveform afterwards: the outer
+// source of a nested sweep.
+class HeldSource {
+ public:
+  HeldSource(Circuit& circuit, std::string_view source)
+      : source_(circuit.source(source)), original_(source_.waveform) {}
+  ~HeldSource() { source_.waveform = original_; }
+  HeldSource(const HeldSource&) = delete;
+  HeldSource& operator=(const HeldSource&) = delete;
+  void set(double value) { source_.waveform.with_dc(value); }
+
+ private:
+  Source& source_;
+  Waveform original_;
+};
 
 }  // namespace host::analog

@@ -62,7 +62,6 @@ System::System(Circuit& circuit)
     units_.push_back(
         std::make_unique<UnitElement>(instance, *declared, pins, states, arena_, services_));
   }
-  std::sort(dynamic_.begin(), dynamic_.end());
   first_branch_ = next;
   for (const Source& source : circuit.sources()) {
     SourceSlots slots{&source,
@@ -77,6 +76,8 @@ System::System(Circuit& circuit)
     if (source.kind == SourceKind::voltage) slots.branch = next++;
     sources_.push_back(slots);
   }
+  next = add_linear_elements(next, dynamic);
+  std::sort(dynamic_.begin(), dynamic_.end());
   size_ = next;
   std::vector<bool> tied(static_cast<std::size_t>(node_count_), false);
   for (const SourceSlots& s : sources_) {
@@ -131,6 +132,46 @@ void System::detach() {
   attached_ = false;
 }
 
+std::int32_t System::add_linear_elements(std::int32_t next, std::vector<bool>& dynamic) {
+  const auto control_branch = [&](const LinearElement& element) {
+    if (element.control.empty()) return reference;
+    for (const SourceSlots& s : sources_) {
+      if (s.source->name != element.control) continue;
+      if (s.branch == reference) {
+        throw CircuitError(std::string(kind_name(element.kind)) + " '" + element.name + "': '" +
+                           element.control +
+                           "' is a current source; the controlling source must be a voltage "
+                           "source");
+      }
+      return s.branch;
+    }
+    throw CircuitError(std::string(kind_name(element.kind)) + " '" + element.name +
+                       "': no voltage source '" + element.control + "' to be controlled by");
+  };
+  for (const LinearElement& element : circuit_.linear_elements()) {
+    const std::int32_t branch = has_branch(element.kind) ? next++ : reference;
+    linear_.push_back({&element, branch});
+    const LinearUnknowns unknowns{node_to_unknown(element.plus),
+                                  node_to_unknown(element.minus),
+                                  node_to_unknown(element.control_plus),
+                                  node_to_unknown(element.control_minus),
+                                  branch,
+                                  control_branch(element)};
+    linear_entries(element, unknowns, linear_entries_);
+    if (element.kind != LinearKind::inductor) continue;
+    // The voltage across an inductor follows its current's derivative: its nodes' truncation
+    // error bounds the steps.
+    for (const std::int32_t u : {unknowns.plus, unknowns.minus}) {
+      if (u != reference && !dynamic[static_cast<std::size_t>(u)]) {
+        dynamic[static_cast<std::size_t>(u)] = true;
+        dynamic_.push_back(u);
+      }
+    }
+    if (element.initial_current) initial_currents_.push_back({branch, *element.initial_current});
+  }
+  return next;
+}
+
 void System::build_pattern() {
   std::vector<std::pair<std::int32_t, std::int32_t>> pattern;
   for (std::int32_t n = 0; n < node_count_; ++n) pattern.emplace_back(n, n);
@@ -142,6 +183,7 @@ void System::build_pattern() {
       pattern.emplace_back(s.branch, node);
     }
   }
+  for (const LinearEntry& entry : linear_entries_) pattern.emplace_back(entry.row, entry.column);
   for (const auto& unit : units_) unit->add_pattern(pattern);
 
   jacobian_ = std::make_unique<RealMatrix>(size_, pattern);
@@ -154,6 +196,7 @@ void System::build_pattern() {
     s.branch_plus = jacobian_->slot(s.branch, s.plus);
     s.branch_minus = jacobian_->slot(s.branch, s.minus);
   }
+  for (LinearEntry& entry : linear_entries_) entry.slot = jacobian_->slot(entry.row, entry.column);
   for (auto& unit : units_) unit->map_slots(*jacobian_);
 }
 
@@ -166,6 +209,9 @@ std::int32_t System::branch_unknown(std::string_view source) const {
   for (const SourceSlots& s : sources_) {
     if (s.source->name == source) return s.branch;
   }
+  for (const LinearBranch& element : linear_) {
+    if (element.element->name == source) return element.branch;
+  }
   return -1;
 }
 
@@ -176,6 +222,13 @@ std::int32_t System::state_unknown(std::string_view instance, std::int32_t state
     return state >= 1 && state <= runtime.state_count() ? runtime.state_unknown(state) : -1;
   }
   return -1;
+}
+
+const UnitElement* System::unit(std::string_view instance) const {
+  for (const auto& unit : units_) {
+    if (unit->instance().name == instance) return unit.get();
+  }
+  return nullptr;
 }
 
 std::string System::describe(std::int32_t unknown) const {
@@ -199,6 +252,10 @@ std::string System::describe(std::int32_t unknown) const {
       for (const SourceSlots& s : sources_) {
         if (s.plus == unknown || s.minus == unknown) add(s.source->name);
       }
+      for (const LinearBranch& element : linear_) {
+        const LinearElement& e = *element.element;
+        if (node_to_unknown(e.plus) == unknown || node_to_unknown(e.minus) == unknown) add(e.name);
+      }
       return "node '" + circuit_.node_name(unknown + 1) + "' (" +
              (attached.empty() ? std::string("nothing attached") : attached) + ")";
     }
@@ -215,6 +272,12 @@ std::string System::describe(std::int32_t unknown) const {
     case UnknownKind::branch:
       for (const SourceSlots& s : sources_) {
         if (s.branch == unknown) return "branch current of source '" + s.source->name + "'";
+      }
+      for (const LinearBranch& element : linear_) {
+        if (element.branch == unknown) {
+          return "branch current of " + std::string(kind_name(element.element->kind)) + " '" +
+                 element.element->name + "'";
+        }
       }
       break;
   }
@@ -300,6 +363,21 @@ void System::stamp_sources(const LoadPoint& point) {
   }
 }
 
+void System::stamp_linear() {
+  std::span<double> j = jacobian_->values();
+  const double* x = point_.x;
+  for (const LinearEntry& entry : linear_entries_) {
+    double k = entry.coefficient;
+    if (entry.dynamic) {
+      // k di/dt = k (alpha i + history); both zero at DC.
+      residual_[entry.row] += k * history_[entry.column];
+      k *= point_.alpha;
+    }
+    j[entry.slot] += k;
+    residual_[entry.row] += k * x[entry.column];
+  }
+}
+
 void System::check_stray() const {
   const std::string& stray = analog_.stray_fault();
   if (!stray.empty()) throw AnalysisError(context() + ": " + stray);
@@ -311,6 +389,7 @@ void System::load(std::span<double> x, const LoadPoint& point) {
   std::fill(residual_.begin(), residual_.end(), 0.0);
   jacobian_->clear();
   stamp_sources(point);
+  stamp_linear();
   std::span<double> j = jacobian_->values();
   if (point.gmin != 0.0) {
     for (std::int32_t n = 0; n < node_count_; ++n) {
@@ -320,7 +399,8 @@ void System::load(std::span<double> x, const LoadPoint& point) {
     }
   }
   for (const NodeValue& node : point.held) {
-    j[gmin_slots_[static_cast<std::size_t>(node.unknown)]] += hold_conductance;
+    j[node.unknown < node_count_ ? gmin_slots_[static_cast<std::size_t>(node.unknown)]
+                                 : jacobian_->slot(node.unknown, node.unknown)] += hold_conductance;
     residual_[static_cast<std::size_t>(node.unknown)] +=
         hold_conductance * (x[static_cast<std::size_t>(node.unknown)] - node.value);
   }
@@ -363,6 +443,10 @@ void System::load_ac(std::span<const double> op, double omega) {
       m[s.branch_minus] -= 1.0;
     }
     ac_rhs_[s.branch] = phasor;
+  }
+  for (const LinearEntry& entry : linear_entries_) {
+    m[entry.slot] +=
+        entry.dynamic ? entry.coefficient * point_.jomega : std::complex<double>(entry.coefficient);
   }
   for (auto& unit : units_) {
     try {

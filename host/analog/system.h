@@ -1,10 +1,11 @@
 // The equations of a circuit in modified nodal form, F(x) = 0, and their Jacobian.
 //
 // Unknowns, numbered from 0: the voltages of nodes 1..N, then each unit's implicit states in
-// circuit order, then the branch current of each voltage source. Rows: the current balance of
-// each node (sum of the currents leaving it), each state's residual, each voltage source's
-// branch equation V(plus) - V(minus) - value = 0. The matrix pattern is fixed when the system
-// is built; every load writes the same slots.
+// circuit order, then the branch current of each voltage source, then those of the inductors
+// and voltage-output controlled sources (linear_elements.h). Rows: the current balance of each
+// node (sum of the currents leaving it), each state's residual, each voltage source's branch
+// equation V(plus) - V(minus) - value = 0, each linear element's branch equation. The matrix
+// pattern is fixed when the system is built; every load writes the same slots.
 #pragma once
 
 #include <complex>
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/analog/linear_elements.h"
 #include "host/analog/sparse_matrix.h"
 #include "host/analog/unit_arena.h"
 #include "host/analog/unit_runtime.h"
@@ -35,15 +37,15 @@ struct Source;
 
 enum class UnknownKind { node, state, branch };
 
-// How the sources are evaluated, and the helpers of DC convergence.
-// A node voltage given by the user (.nodeset, .ic).
+// A value given by the user: a node voltage (.nodeset, .ic) or an inductor's current (IC=).
 struct NodeValue {
-  std::int32_t unknown;  // a node's unknown
+  std::int32_t unknown;  // a node's or an inductor's branch unknown
   double value;
 };
 
 // The conductance that holds a node at a given voltage while a DC solution is sought: large
-// against the circuit's, so that a unit's milliampere moves the node by picovolts.
+// against the circuit's, so that a unit's milliampere moves the node by picovolts. An
+// inductor's current is held by the same number as a resistance in its branch equation.
 inline constexpr double hold_conductance = 1e9;
 
 struct LoadPoint {
@@ -102,8 +104,13 @@ class System {
   std::int32_t node_unknown(std::string_view node) const;
   std::int32_t branch_unknown(std::string_view source) const;
   std::int32_t state_unknown(std::string_view instance, std::int32_t state) const;
+  // The unit instance of that name, or nullptr.
+  const UnitElement* unit(std::string_view instance) const;
   // "node 'out' (R1, C1)", "state 1 of 'R1'", "branch current of 'V1'".
   std::string describe(std::int32_t unknown) const;
+
+  // The inductors' currents given with IC=, at the start of a transient.
+  std::span<const NodeValue> initial_currents() const { return initial_currents_; }
 
   // The starting point of a DC solution: zero voltages and currents, the states' values as the
   // units bound them.
@@ -158,6 +165,9 @@ class System {
  private:
   void build_pattern();
   void stamp_sources(const LoadPoint& point);
+  void stamp_linear();
+  // Numbers the linear elements' branches from `next` and builds their entries.
+  std::int32_t add_linear_elements(std::int32_t next, std::vector<bool>& dynamic);
   // The callbacks after a real or a small-signal solution; the services of that path answer.
   void run_end_computed(bool ac);
   void check_stray() const;
@@ -181,6 +191,13 @@ class System {
     std::int32_t plus_branch, minus_branch, branch_plus, branch_minus;  // slots or -1
   };
   std::vector<SourceSlots> sources_;
+  struct LinearBranch {
+    const LinearElement* element;
+    std::int32_t branch;  // unknown, or `reference` for G and F
+  };
+  std::vector<LinearBranch> linear_;
+  std::vector<LinearEntry> linear_entries_;
+  std::vector<NodeValue> initial_currents_;
   std::vector<std::int32_t> gmin_slots_;
   struct Callback {
     void (*function)(instance_record*);

@@ -86,9 +86,11 @@ TransientResult transient(Circuit& circuit, const TransientOptions& options,
   LoadPoint point = LoadPoint::at(0.0);
   DcOptions dc = options.dc;
   dc.fixed.insert(dc.fixed.end(), options.initial.begin(), options.initial.end());
+  const auto currents = system.initial_currents();
+  dc.fixed.insert(dc.fixed.end(), currents.begin(), currents.end());
   if (options.uic) {
-    for (const NodeValue& node : options.initial) {
-      x[static_cast<std::size_t>(node.unknown)] = node.value;
+    for (const NodeValue& given : dc.fixed) {
+      x[static_cast<std::size_t>(given.unknown)] = given.value;
     }
   } else {
     result.statistics.newton_iterations += solve_dc(system, x, point, dc).iterations;

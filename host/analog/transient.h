@@ -38,7 +38,8 @@ struct TransientOptions {
   std::int32_t max_newton_iterations = 20;
   DcOptions dc;  // the operating point at t = 0
   // Node voltages at t = 0 (.ic): held in the operating point, or, with uic, the starting
-  // point itself, every other unknown 0 and no operating point solved.
+  // point itself, every other unknown 0 and no operating point solved. The inductors'
+  // currents given with IC= are taken the same way.
   std::vector<NodeValue> initial;
   bool uic = false;
 };

@@ -82,6 +82,7 @@ UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declaration
   }
   base_ = arena.reals.take(outputs);
   ac_plus_.resize(outputs);
+  ac_entries_.resize(loads_jacobian_ ? declarations.locations().size() : outputs * columns.size());
 }
 
 void UnitElement::add_pattern(std::vector<std::pair<std::int32_t, std::int32_t>>& pattern) const {
@@ -175,6 +176,7 @@ void UnitElement::load(double* x, std::span<double> residual, std::span<double> 
     const std::int32_t* rows = rows_.data();
     const std::size_t row_count = rows_.size();
     for (std::size_t o = 0; o < row_count; ++o) {
+      base_[o] = outputs[o];
       if (rows[o] != reference) residual[rows[o]] += outputs[o];
     }
     const double* entries = runtime_.entries().data();
@@ -212,6 +214,7 @@ void UnitElement::load_ac(std::complex<double>* ac_x, std::span<std::complex<dou
   if (loads_jacobian()) {
     evaluate_ac(1);
     const auto entries = runtime_.ac_entries();
+    std::copy(entries.begin(), entries.end(), ac_entries_.begin());
     for (std::size_t n = 0; n < location_slots_.size(); ++n) {
       if (location_slots_[n] >= 0) matrix[location_slots_[n]] += entries[n];
     }
@@ -230,11 +233,36 @@ void UnitElement::load_ac(std::complex<double>* ac_x, std::span<std::complex<dou
     evaluate_ac(0);
     v = saved;
     for (std::int32_t o = 0; o < output_count(); ++o) {
+      const std::complex<double> entry = (ac_plus_[o] - ac_output(o)) / (2.0 * step);
+      ac_entries_[o * columns + j] = entry;
       const std::int32_t slot = difference_slots_[o * columns + j];
-      if (slot >= 0) matrix[slot] += (ac_plus_[o] - ac_output(o)) / (2.0 * step);
+      if (slot >= 0) matrix[slot] += entry;
     }
   }
   runtime_.publish_ac_states();
+}
+
+std::complex<double> UnitElement::ac_pin_current(std::int32_t pin,
+                                                 const std::complex<double>* x) const {
+  const auto value = [&](std::int32_t u) { return u == reference ? std::complex<double>{} : x[u]; };
+  std::complex<double> current;
+  if (loads_jacobian()) {
+    const auto& locations = runtime_.declarations().locations();
+    for (std::size_t n = 0; n < locations.size(); ++n) {
+      const MatrixLocation& at = locations[n];
+      if (at.row_kind != pin_kind || at.row_number != pin) continue;
+      const std::int32_t column = at.column_kind == pin_kind
+                                      ? runtime_.pin_unknown(at.column_number)
+                                      : runtime_.state_unknown(at.column_number);
+      current += ac_entries_[n] * value(column);
+    }
+    return current;
+  }
+  const auto columns = columns_.size();
+  for (std::size_t j = 0; j < columns; ++j) {
+    current += ac_entries_[static_cast<std::size_t>(pin - 1) * columns + j] * x[columns_[j]];
+  }
+  return current;
 }
 
 }  // namespace host::analog

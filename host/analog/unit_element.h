@@ -36,6 +36,7 @@ class UnitElement {
                     std::size_t& reals, std::size_t& quantities);
 
   Instance& instance() { return instance_; }
+  const Instance& instance() const { return instance_; }
   UnitRuntime& runtime() { return runtime_; }
   bool loads_jacobian() const { return loads_jacobian_; }
 
@@ -49,6 +50,13 @@ class UnitElement {
   void load(double* x, std::span<double> residual, std::span<double> jacobian);
   // Adds the unit's small-signal Jacobian, with ac_x holding the operating point.
   void load_ac(std::complex<double>* ac_x, std::span<std::complex<double>> matrix);
+
+  // The current the unit placed on a pin (from 1), into the unit, at its last evaluation in
+  // the real path: at a converged solution, the last Newton iterate's.
+  double pin_current(std::int32_t pin) const { return base_[pin - 1]; }
+  // The small-signal current into a pin for the small-signal solution x, from the unit's
+  // entries of the last small-signal load.
+  std::complex<double> ac_pin_current(std::int32_t pin, const std::complex<double>* x) const;
 
  private:
   class Evaluation;
@@ -72,11 +80,13 @@ class UnitElement {
   std::span<std::int32_t> columns_;           // distinct unknowns the unit reads
   std::span<std::int32_t> location_slots_;    // per reserved location
   std::span<std::int32_t> difference_slots_;  // output o, column j at o * columns + j
-  std::span<double> base_;
+  std::span<double> base_;  // outputs of the last evaluation at the iterate itself
   UnitRuntime runtime_;
   each_iter_fn each_iter_ac_;
   Instance& instance_;
   std::vector<std::complex<double>> ac_plus_;
+  // The last small-signal entries: per reserved location, or per output and column.
+  std::vector<std::complex<double>> ac_entries_;
 };
 
 }  // namespace host::analog

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "host/engineering.h"
 
@@ -71,6 +72,30 @@ void ProgressBar::finish() {
   drawn_ = false;
   width_ = 0;
   analysis_.clear();
+}
+
+void PlanProgress::update(std::int64_t done, std::int64_t failed) {
+  if (!enabled_) return;
+  const Clock::time_point now = Clock::now();
+  if (drawn_ && now - last_draw_ < std::chrono::milliseconds(200) && done < total_) return;
+  last_draw_ = now;
+  drawn_ = true;
+  const double elapsed = std::chrono::duration<double>(now - started_).count();
+  const double left =
+      done > 0 ? elapsed / static_cast<double>(done) * static_cast<double>(total_ - done) : 0.0;
+  std::fprintf(stderr, "\rruns %lld/%lld, %lld failed, %s elapsed, %s left      ",
+               static_cast<long long>(done), static_cast<long long>(total_),
+               static_cast<long long>(failed), duration_text(elapsed).c_str(),
+               done > 0 ? duration_text(left).c_str() : "?");
+  std::fflush(stderr);
+}
+
+void PlanProgress::finish() {
+  if (drawn_) {
+    std::fprintf(stderr, "\r%*s\r", 78, "");
+    std::fflush(stderr);
+  }
+  drawn_ = false;
 }
 
 }  // namespace host::cli

@@ -9,8 +9,9 @@
 #include <set>
 #include <sstream>
 
+#include "host/cli/analysis_report.h"
+#include "host/cli/plan_command.h"
 #include "host/cli/progress.h"
-#include "host/engineering.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/runner.h"
 #include "host/netlist/suggestion.h"
@@ -69,39 +70,6 @@ std::set<output::Format> parse_formats(const std::string& text) {
   return formats;
 }
 
-void print_operating_point(std::ostream& out, const netlist::ResultTable& table) {
-  out << "operating point (" << table.name << "):\n";
-  std::size_t width = 0;
-  for (const auto& column : table.columns) width = std::max(width, column.name.size());
-  for (const auto& column : table.digital) width = std::max(width, column.name.size());
-  for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    out << "  " << table.columns[c].name << std::string(width - table.columns[c].name.size(), ' ')
-        << "  " << engineering(table.real[c][0], table.columns[c].unit) << '\n';
-  }
-  for (std::size_t d = 0; d < table.digital.size(); ++d) {
-    out << "  " << table.digital[d].name << std::string(width - table.digital[d].name.size(), ' ')
-        << "  " << table.digital_values[d][0] << '\n';
-  }
-}
-
-void print_analysis(std::ostream& out, const netlist::ResultTable& table) {
-  char line[160];
-  std::snprintf(line, sizeof line, "analysis %s: %zu points, %.3f s", table.name.c_str(),
-                table.points(), table.seconds);
-  out << line;
-  if (table.events >= 0) out << ", " << table.events << " events";
-  if (!table.solved_by.empty()) out << ", operating point by " << table.solved_by;
-  if (!table.complete) out << " (INCOMPLETE)";
-  out << '\n';
-  if (table.title != "Operating Point" && !table.digital.empty() && table.points() > 0) {
-    out << "  final values:";
-    for (std::size_t d = 0; d < table.digital.size(); ++d) {
-      out << ' ' << table.digital[d].name << '=' << table.digital_values[d].back();
-    }
-    out << '\n';
-  }
-}
-
 // The netlist's instance that --trace names, in any case.
 std::string traced_instance(const netlist::Netlist& netlist, const std::string& name) {
   std::vector<std::string> names;
@@ -142,10 +110,12 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
   };
   std::set<output::Format> formats;
   netlist::Netlist netlist;
+  std::optional<netlist::RunPlan> plan;
   std::set<std::string> traced;
   try {
     formats = parse_formats(options.formats);
     netlist = netlist::parse_netlist(options.netlist);
+    plan.emplace(netlist);
     for (const std::string& name : options.trace) traced.insert(traced_instance(netlist, name));
   } catch (const std::exception& error) {
     err << error.what() << '\n';
@@ -160,16 +130,31 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
   }
   const std::filesystem::path directory =
       options.output_dir ? *options.output_dir : default_output_dir(options.netlist);
+  netlist::RunSettings settings;
+  settings.plugin_dir = options.plugin_dir;
+  settings.trace = traced;
+  settings.trace_out = &out;
+  if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
+  settings.stop = &stop_requested;
+  const output::OutputOptions file_options{directory, formats, options.plot,
+                                           options.netlist.string()};
+  try {
+    // A worker (--serve) writes no files; the coordinator clears the directory.
+    if (!options.serve) output::remove_stale_results(directory);
+  } catch (const std::exception& error) {
+    err << error.what() << '\n';
+    return 1;
+  }
+  if (options.serve || plan->summarised()) {
+    try {
+      return run_plan(netlist, *plan, file_options, settings, options, out, err);
+    } catch (const netlist::Interrupted&) {
+      return interrupted();
+    }
+  }
   ProgressBar bar(options.progress && ::isatty(STDERR_FILENO) != 0);
   try {
-    output::remove_stale_results(directory);
-    output::ResultFiles files({directory, formats, options.plot, options.netlist.string()});
-    netlist::RunSettings settings;
-    settings.plugin_dir = options.plugin_dir;
-    settings.trace = traced;
-    settings.trace_out = &out;
-    if (options.verbose) settings.log = [&err](const std::string& line) { err << line << '\n'; };
-    settings.stop = &stop_requested;
+    output::ResultFiles files(file_options);
     settings.progress = [&bar](const std::string& analysis, double fraction, double stop_time) {
       bar.update(analysis, fraction, stop_time);
     };
@@ -193,7 +178,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
       written = files.written().size();
     };
     try {
-      netlist::run_netlist(netlist, settings, sink);
+      netlist::run_netlist(netlist, *plan, settings, sink);
     } catch (const netlist::AnalysisFailed& error) {
       bar.finish();
       err << options.netlist.string() << ": analysis " << error.what() << '\n';

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/cli/list.h"
+#include "host/cli/mpi_ranks.h"
 #include "host/cli/run.h"
 
 #ifndef ZEB_VERSION
@@ -67,7 +68,14 @@ int main(int argc, char** argv) {
       ->delimiter(',');
   run->add_flag("-q,--quiet", quiet, "no progress bar");
   run->add_flag("-v,--verbose", run_options.verbose,
-                "print each attempt of the DC solver (Newton, gmin stepping, ...) on stderr");
+                "print each attempt of the DC solver (Newton, gmin stepping, ...) on stderr, "
+                "and each run's analyses in a plan of runs");
+  run->add_option("-j,--jobs", run_options.jobs,
+                  "carry out a plan's runs on N local worker processes (default: in zebsim)")
+      ->check(CLI::Range(1, 1024));
+  bool mpi = false;
+  run->add_flag("--mpi", mpi,
+                "carry out a plan's runs on MPI ranks: mpirun -n K zebsim run --mpi NETLIST");
 
   app.set_version_flag("--version", "zebsim " ZEB_VERSION);
   if (argc == 1) {
@@ -98,6 +106,7 @@ int main(int argc, char** argv) {
       if (!output_dir.empty()) run_options.output_dir = output_dir;
       run_options.plugin_dir = plugin_dir;
       run_options.progress = !quiet;
+      if (mpi) return host::cli::run_on_mpi_ranks(run_options, std::cout, std::cerr);
       return host::cli::run_command(run_options, std::cout, std::cerr);
     }
   } catch (const std::exception& error) {

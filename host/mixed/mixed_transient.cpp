@@ -122,15 +122,16 @@ analog::Solution operating_point(analog::Circuit& circuit, event::LogicSimulatio
 
 std::vector<analog::Solution> dc_sweep(analog::Circuit& circuit, event::LogicSimulation& logic,
                                        std::string_view source, std::span<const double> values,
-                                       const analog::DcOptions& options) {
+                                       const analog::DcOptions& options, const char* label) {
   AboveSignals aboves(circuit);
   aboves.connect(logic);
   std::vector<analog::Solution> solutions;
   for (double value : values) {
     const double one[] = {value};
     solutions.push_back(settled(
-        aboves, [&] { return std::move(analog::dc_sweep(circuit, source, one, options).front()); },
-        "DC sweep at " + std::string(source) + " = " + std::to_string(value)));
+        aboves,
+        [&] { return std::move(analog::dc_sweep(circuit, source, one, options, label).front()); },
+        std::string(label) + " at " + std::string(source) + " = " + std::to_string(value)));
     aboves.accept_initial();
   }
   return solutions;

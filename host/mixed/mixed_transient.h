@@ -58,6 +58,7 @@ analog::Solution operating_point(analog::Circuit& circuit, event::LogicSimulatio
 
 std::vector<analog::Solution> dc_sweep(analog::Circuit& circuit, event::LogicSimulation& logic,
                                        std::string_view source, std::span<const double> values,
-                                       const analog::DcOptions& options = {});
+                                       const analog::DcOptions& options = {},
+                                       const char* label = "DC sweep");
 
 }  // namespace host::mixed

@@ -84,22 +84,39 @@ void op(Line& line) {
   line.netlist.analyses.push_back(analysis(line, Analysis::Kind::op));
 }
 
+void check_sweep(const Location& where, double start, double stop, double step) {
+  const double steps = (stop - start) / step;
+  if (step == 0 || steps < 0) {
+    throw NetlistError(where, ".dc: the step must lead from start to stop");
+  }
+  if (!(steps <= max_points - 1)) {
+    throw NetlistError(where, ".dc: " + format_double(std::floor(steps) + 1) + " points from " +
+                                  format_double(start) + " to " + format_double(stop) +
+                                  " in steps of " + format_double(step) + ", more than " +
+                                  max_points_text + ": take a larger step");
+  }
+}
+
+// .dc SOURCE start stop step [SOURCE2 start2 stop2 step2]: the second source is the outer loop.
 void dc(Line& line) {
   Analysis sweep = analysis(line, Analysis::Kind::dc);
   sweep.source = line.fields[0].token->text;
   sweep.start = line.fields[1].number;
   sweep.stop = line.fields[2].number;
   sweep.step = line.fields[3].number;
-  const double steps = (sweep.stop - sweep.start) / sweep.step;
-  if (sweep.step == 0 || steps < 0) {
-    throw NetlistError(line.where, ".dc: the step must lead from start to stop");
-  }
-  if (!(steps <= max_points - 1)) {
-    throw NetlistError(line.where, ".dc: " + format_double(std::floor(steps) + 1) +
-                                       " points from " + format_double(sweep.start) + " to " +
-                                       format_double(sweep.stop) + " in steps of " +
-                                       format_double(sweep.step) + ", more than " +
-                                       max_points_text + ": take a larger step");
+  check_sweep(line.where, sweep.start, sweep.stop, sweep.step);
+  Cursor& rest = line.rest;
+  if (!rest.done()) {
+    const Token& outer = rest.take("second source to sweep");
+    sweep.outer_source = outer.text;
+    sweep.outer_start = rest.number(".dc start of " + outer.text);
+    sweep.outer_stop = rest.number(".dc stop of " + outer.text);
+    sweep.outer_step = rest.number(".dc step of " + outer.text);
+    check_sweep(outer.where, sweep.outer_start, sweep.outer_stop, sweep.outer_step);
+    if (lower(outer.text) == lower(sweep.source)) {
+      throw NetlistError(
+          outer.where, ".dc: " + outer.text + " is swept twice; a nested sweep takes two sources");
+    }
   }
   line.netlist.analyses.push_back(sweep);
 }
@@ -179,38 +196,45 @@ void ic(Line& line) {
 void ac(Line& line) {
   Analysis sweep = analysis(line, Analysis::Kind::ac);
   const Token& kind = *line.fields[0].token;
-  if (lower(kind.text) == "dec") {
+  const std::string name = lower(kind.text);
+  if (name == "dec") {
     sweep.sweep = analog::AcSweep::decade;
-  } else if (lower(kind.text) == "lin") {
+  } else if (name == "oct") {
+    sweep.sweep = analog::AcSweep::octave;
+  } else if (name == "lin") {
     sweep.sweep = analog::AcSweep::linear;
   } else {
-    throw NetlistError(kind.where, ".ac: unknown sweep '" + kind.text + "' (dec or lin)");
+    throw NetlistError(kind.where, ".ac: unknown sweep '" + kind.text + "' (dec, oct or lin)");
   }
   const double points = line.fields[1].number;
   sweep.start = line.fields[2].number;
   sweep.stop = line.fields[3].number;
-  if (!(sweep.start > 0) || !(sweep.stop >= sweep.start)) {
-    throw NetlistError(line.where, ".ac needs frequencies 0 < start <= stop");
+  if (points < 1 || points > 1000000) {
+    const char* per = name == "dec" ? "per decade" : name == "oct" ? "per octave" : "in all";
+    throw NetlistError(line.fields[1].token->where, ".ac " + name + ": the points " + per +
+                                                        " must be 1 to 1000000, " +
+                                                        line.fields[1].token->text + " given");
   }
-  if (points < 1) throw NetlistError(line.fields[1].token->where, ".ac needs points >= 1");
-  // The frequencies the sweep makes: per decade over the decades, or the count itself.
-  const double total = sweep.sweep == analog::AcSweep::decade
-                           ? std::floor(points * std::log10(sweep.stop / sweep.start) + 1e-9) + 1
-                           : points;
+  if (!(sweep.start > 0) || !(sweep.stop >= sweep.start)) {
+    throw NetlistError(line.where, ".ac needs 0 < start <= stop");
+  }
+  // The frequencies the sweep makes: per decade or octave over the span, or the count itself.
+  const double base = sweep.sweep == analog::AcSweep::decade ? 10.0 : 2.0;
+  const double total =
+      sweep.sweep == analog::AcSweep::linear
+          ? points
+          : std::floor(points * std::log(sweep.stop / sweep.start) / std::log(base) + 1e-9) + 1;
   if (!(total <= max_points)) {
     throw NetlistError(line.fields[1].token->where, ".ac: " + format_double(total) +
                                                         " frequencies, more than " +
                                                         max_points_text + ": give fewer points");
-  }
-  if (points > max_points) {
-    throw NetlistError(line.fields[1].token->where,
-                       ".ac needs 1 to " + max_points_text + " points");
   }
   sweep.points = static_cast<std::int32_t>(points);
   line.netlist.analyses.push_back(sweep);
 }
 
 void corner(Line& line) {
+  line.netlist.corners_where = line.where;
   line.netlist.corners.clear();
   for (const FieldValue& field : line.fields) {
     if (field.number < 0 || field.number > 2) {
@@ -221,7 +245,11 @@ void corner(Line& line) {
 }
 
 void temp(Line& line) {
-  line.netlist.temperature = line.fields[0].number;
+  line.netlist.temperatures_where = line.where;
+  line.netlist.temperatures.clear();
+  for (const FieldValue& field : line.fields) {
+    line.netlist.temperatures.push_back(field.number);
+  }
 }
 
 void tick(Line& line) {
@@ -236,6 +264,7 @@ void mc(Line& line) {
   const double runs = line.fields[0].number;
   if (runs < 1 || runs > 100000) throw NetlistError(line.where, ".mc runs must be 1 to 100000");
   line.netlist.mc_runs = static_cast<std::int32_t>(runs);
+  line.netlist.mc_where = line.where;
   if (line.fields.size() > 1) {
     const double seed = line.fields[1].number;
     if (seed < 0) throw NetlistError(line.where, ".mc seed must not be negative");
@@ -295,6 +324,11 @@ void options(Line& line) {
         throw NetlistError(where, "option deltalimit must be a whole number up to 1000000000");
       }
       netlist.delta_limit = static_cast<std::int32_t>(value);
+    } else if (option == "maxruns") {
+      if (value != std::floor(value) || value > 1e12) {
+        throw NetlistError(where, "option maxruns must be a whole number up to 10^12");
+      }
+      netlist.max_runs = static_cast<std::int64_t>(value);
     } else if (option == "gmin") {
       netlist.solver.gmin = value;
     } else if (option == "pivrel") {
@@ -311,9 +345,24 @@ void options(Line& line) {
     } else {
       throw NetlistError(name.where, "unknown option '" + name.text +
                                          "' (reltol, vntol, abstol, trtol, method, itl1, itl2, "
-                                         "itl4, gmin, pivrel, deltalimit)");
+                                         "itl4, gmin, pivrel, deltalimit, maxruns)");
     }
   }
+}
+
+void step(Line& line) {
+  line.netlist.steps.push_back(read_step(line.rest, line.where));
+  for (std::size_t s = 0; s + 1 < line.netlist.steps.size(); ++s) {
+    if (lower(line.netlist.steps[s].parameter) == lower(line.netlist.steps.back().parameter)) {
+      throw NetlistError(line.where, ".step " + line.netlist.steps.back().parameter +
+                                         " given twice (first at " +
+                                         describe(line.netlist.steps[s].where) + ")");
+    }
+  }
+}
+
+void limit(Line& line) {
+  line.netlist.limits.push_back(read_limit(line.rest, line.where));
 }
 
 void save(Line& line) {
@@ -326,17 +375,32 @@ void save(Line& line) {
       line.save_all = true;
       continue;
     }
-    SaveItem item{kind.where, SaveItem::Kind::voltage, ""};
-    if (k == "i") {
-      item.kind = SaveItem::Kind::current;
-    } else if (k == "d") {
+    SaveItem item;
+    item.where = kind.where;
+    item.kind = SaveItem::Kind::voltage;
+    static constexpr std::pair<std::string_view, SaveItem::Form> forms[] = {
+        {"", SaveItem::Form::value},  {"db", SaveItem::Form::db},
+        {"p", SaveItem::Form::phase}, {"m", SaveItem::Form::magnitude},
+        {"r", SaveItem::Form::real},  {"i", SaveItem::Form::imaginary}};
+    const auto form = std::find_if(std::begin(forms), std::end(forms), [&](const auto& f) {
+      return k.size() > 0 && k.substr(1) == f.first;
+    });
+    if (k == "d") {
       item.kind = SaveItem::Kind::digital;
-    } else if (k != "v") {
-      throw NetlistError(
-          kind.where, ".save: '" + kind.text + "' is none of v(node), i(source), d(signal), all");
+    } else if ((k[0] == 'v' || k[0] == 'i') && form != std::end(forms)) {
+      item.kind = k[0] == 'v' ? SaveItem::Kind::voltage : SaveItem::Kind::current;
+      item.form = form->second;
+    } else {
+      throw NetlistError(kind.where, ".save: '" + kind.text +
+                                         "' is none of v(node), v(node,node), i(element), "
+                                         "i(instance.port), d(signal), vdb() vp() vm() vr() "
+                                         "vi(), idb() ip() im() ir() ii(), all");
     }
     cursor.expect("(", "after " + kind.text);
     item.name = node_name(cursor.take("name"));
+    if (item.kind == SaveItem::Kind::voltage && cursor.take_if(",")) {
+      item.reference = node_name(cursor.take("second node"));
+    }
     cursor.expect(")", "after " + kind.text + "(" + item.name);
     line.netlist.saves.push_back(std::move(item));
   }
@@ -420,13 +484,13 @@ constexpr ControlLine control_lines[] = {
     // keyword   how often   fields                                            follows   handler
     {".op",      any_number, {},                                               none,     op},
     {".dc",      any_number, {word("source to sweep"), number(".dc start"),
-                              number(".dc stop"), number(".dc step")},         none,     dc},
+                              number(".dc stop"), number(".dc step")},         own,      dc},
     {".tran",    any_number, {number(".tran step"), number(".tran stop time")}, own,     tran},
-    {".ac",      any_number, {word(".ac sweep (dec or lin)"), whole(".ac points"),
+    {".ac",      any_number, {word(".ac sweep (dec, oct or lin)"), whole(".ac points"),
                               number(".ac start frequency"),
                               number(".ac stop frequency")},                   none,     ac},
     {".corner",  once,       {whole(".corner")},                               repeats,  corner},
-    {".temp",    once,       {number(".temp")},                                none,     temp},
+    {".temp",    once,       {number(".temp")},                                repeats,  temp},
     {".tick",    once,       {number(".tick")},                                none,     tick},
     {".mc",      once,       {whole(".mc runs"), optional(whole(".mc seed"))}, none,     mc},
     {".plugins", once,       {word("plug-in directory")},                      none,     plugins},
@@ -436,6 +500,8 @@ constexpr ControlLine control_lines[] = {
     {".nodeset", any_number, {},                                               own,      nodeset},
     {".ic",      any_number, {},                                               own,      ic},
     {".stim",    any_number, {},                                               own,      stim},
+    {".step",    any_number, {},                                               own,      step},
+    {".limit",   any_number, {},                                               own,      limit},
     {".meas",    any_number, {},                                               own,      meas},
     {".measure", any_number, {},                                               own,      meas},
 };

@@ -244,8 +244,10 @@ class Expander {
   }
 
   // The lines an instance of the subcircuit expands to, at most max_statements + 1; a
-  // subcircuit that instantiates itself counts 0 there, and instantiate() reports it.
-  std::size_t expanded_size(const Subcircuit& subcircuit) {
+  // subcircuit that instantiates itself, or lies deeper than max_depth, counts 0 there, and
+  // instantiate() reports it.
+  std::size_t expanded_size(const Subcircuit& subcircuit, std::size_t depth = 0) {
+    if (depth > max_depth) return 0;
     const auto [known, added] = sizes_.emplace(&subcircuit, 0);
     if (!added) return known->second;
     std::size_t size = 0;
@@ -254,7 +256,7 @@ class Expander {
       const auto inner =
           at > 1 ? subcircuits_.find(lower(line.tokens[at].text)) : subcircuits_.end();
       if (inner != subcircuits_.end()) {
-        size += expanded_size(*inner->second);
+        size += expanded_size(*inner->second, depth + 1);
       } else if (line.kind() != '.') {
         ++size;
       }
@@ -279,9 +281,9 @@ class Expander {
   // instance's, every expression replaced by its value.
   Statement localised(const Statement& statement, const Level& level) const {
     Statement result = statement;
-    const bool keeps_expressions = is_measurement(statement);
-    for (Token& token : result.tokens) {
-      if (token.expression && !keeps_expressions) {
+    for (std::size_t i = 0; i < result.tokens.size(); ++i) {
+      Token& token = result.tokens[i];
+      if (token.expression && !is_measurement_expression(statement, i)) {
         token = number_token(token, level.scope->evaluate(token.text, token.where));
       }
     }
@@ -300,9 +302,12 @@ class Expander {
     return result;
   }
 
-  static bool is_measurement(const Statement& statement) {
-    const std::string keyword = lower(statement.tokens.front().text);
-    return keyword == ".meas" || keyword == ".measure";
+  // The expression of PARAM= in a .meas line: of other measurements, evaluated after the run.
+  static bool is_measurement_expression(const Statement& statement, std::size_t at) {
+    const std::vector<Token>& tokens = statement.tokens;
+    const std::string keyword = lower(tokens.front().text);
+    return (keyword == ".meas" || keyword == ".measure") && at >= 2 && tokens[at - 1].text == "=" &&
+           lower(tokens[at - 2].text) == "param";
   }
 
   static std::string node_in(const std::string& node, const Level& level) {

@@ -33,7 +33,7 @@ BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader,
       circuit_(simulation_.design()),
       logic_(simulation_),
       tick_(netlist.tick),
-      analog_(!netlist.sources.empty() || netlist.has_analog_units()),
+      analog_(netlist.has_analog_parts()),
       digital_(netlist.has_logic_cells()),
       mixed_(analog_ && (digital_ || has_above_signals(netlist))) {
   prepare(simulation_);
@@ -44,6 +44,7 @@ BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader,
     logic_.events().set_delta_limit(netlist.delta_limit);
   }
   for (const SourceLine& source : netlist.sources) add_source(source);
+  for (const ElementLine& element : netlist.elements) add_element(element);
   // The analog units first: their above signals exist before the cells that read them.
   for (const UnitLine& unit : netlist.units) {
     if (unit.entry->kind != UnitKind::digital) add_unit(unit);
@@ -95,6 +96,29 @@ void BuiltDesign::add_source(const SourceLine& source) {
     }
   } catch (const std::exception& error) {
     throw NetlistError(source.where, naming(source.name, error.what()));
+  }
+}
+
+void BuiltDesign::add_element(const ElementLine& element) {
+  try {
+    switch (element.kind) {
+      case analog::LinearKind::inductor:
+        circuit_.inductor(element.name, element.plus, element.minus, element.value,
+                          element.initial_current);
+        break;
+      case analog::LinearKind::vcvs:
+      case analog::LinearKind::vccs:
+        circuit_.voltage_controlled(element.kind, element.name, element.plus, element.minus,
+                                    element.control_plus, element.control_minus, element.value);
+        break;
+      case analog::LinearKind::cccs:
+      case analog::LinearKind::ccvs:
+        circuit_.current_controlled(element.kind, element.name, element.plus, element.minus,
+                                    element.control, element.value);
+        break;
+    }
+  } catch (const std::exception& error) {
+    throw NetlistError(element.where, naming(element.name, error.what()));
   }
 }
 

@@ -50,6 +50,7 @@ class BuiltDesign {
  private:
   void declare_above_signals(const Netlist& netlist);
   void add_source(const SourceLine& source);
+  void add_element(const ElementLine& element);
   void add_unit(const UnitLine& unit);
   event::SignalId signal(const std::string& name);
   void add_cell(const UnitLine& unit);

@@ -77,10 +77,10 @@ inline const char* analysis_name(MeasureLine::Analysis analysis) {
                                                  : "tran";
 }
 
-// Calls visit with each signal the line reads.
-template <class Visit>
-void each_signal(const MeasureLine& line, Visit visit) {
-  const auto place = [&](const ScalePoint& point) {
+// Calls visit with each signal the line reads; Line is MeasureLine, const or not.
+template <class Line, class Visit>
+void each_signal(Line& line, Visit visit) {
+  const auto place = [&](auto& point) {
     if (point.at) return;
     visit(point.signal);
     if (point.other) visit(*point.other);

@@ -77,6 +77,16 @@ class Parser {
         return parse_source(statement, analog::SourceKind::voltage);
       case 'i':
         return parse_source(statement, analog::SourceKind::current);
+      case 'l':
+        return parse_inductor(statement);
+      case 'e':
+        return parse_controlled(statement, analog::LinearKind::vcvs);
+      case 'g':
+        return parse_controlled(statement, analog::LinearKind::vccs);
+      case 'f':
+        return parse_controlled(statement, analog::LinearKind::cccs);
+      case 'h':
+        return parse_controlled(statement, analog::LinearKind::ccvs);
       case 'x':
         return parse_instance(statement);
       case 'r':
@@ -85,8 +95,8 @@ class Parser {
         return parse_shorthand(statement, "LEVEL_0-ZEB_CAP_2P", "C");
       default:
         throw NetlistError(first.where, "'" + first.text +
-                                            "' is no element: element names begin with V, I, X, "
-                                            "R or C, control lines with '.'");
+                                            "' is no element: element names begin with V, I, L, "
+                                            "E, G, F, H, X, R or C, control lines with '.'");
     }
   }
 
@@ -139,8 +149,9 @@ class Parser {
                                             "' (expected DC, AC, PULSE, SIN, PWL or a value)");
       }
     }
-    if (!dc && !shape) throw NetlistError(name.where, name.text + " has no value");
-    source.waveform = shape ? *shape : analog::Waveform::dc(*dc);
+    // An AC excitation alone is a source of DC 0, as in SPICE.
+    if (!dc && !shape && !ac) throw NetlistError(name.where, name.text + " has no value");
+    source.waveform = shape ? *shape : analog::Waveform::dc(dc.value_or(0.0));
     if (shape && dc) source.waveform.with_dc(*dc);
     if (ac) source.waveform.with_ac(ac->first, ac->second);
     const std::string problem = source.waveform.problem();
@@ -151,6 +162,68 @@ class Parser {
     analog_nodes(source.where, {source.plus, source.minus});
     netlist_.sources.push_back(std::move(source));
   }
+
+  // Lname p n value [IC=current]
+  void parse_inductor(const Statement& statement) {
+    Cursor cursor(statement);
+    ElementLine element = element_nodes(cursor, analog::LinearKind::inductor);
+    element.value = cursor.number("the inductance of " + element.name);
+    if (!(element.value > 0)) {
+      throw NetlistError(element.where, element.name + ": the inductance must be positive");
+    }
+    if (!cursor.done()) {
+      const Token& ic = cursor.take("IC=");
+      if (lower(ic.text) != "ic") {
+        throw NetlistError(ic.where, element.name + ": unexpected '" + ic.text +
+                                         "' (an inductor takes a value and IC=current)");
+      }
+      cursor.expect("=", "after IC");
+      element.initial_current = cursor.number("IC of " + element.name);
+    }
+    cursor.finish("after the inductor " + element.name);
+    add_element(std::move(element));
+  }
+
+  // Ename p n cp cn gain, Gname p n cp cn gm; Fname p n Vname gain, Hname p n Vname r.
+  void parse_controlled(const Statement& statement, analog::LinearKind kind) {
+    Cursor cursor(statement);
+    ElementLine element = element_nodes(cursor, kind);
+    const bool by_voltage = kind == analog::LinearKind::vcvs || kind == analog::LinearKind::vccs;
+    const std::string form = element.name + (by_voltage ? " p n cp cn gain" : " p n Vname gain");
+    static constexpr std::string_view nonlinear[] = {"value", "poly", "table", "laplace",
+                                                     "freq",  "vol",  "cur"};
+    if (!cursor.done() && std::find(std::begin(nonlinear), std::end(nonlinear),
+                                    lower(cursor.peek().text)) != std::end(nonlinear)) {
+      throw NetlistError(cursor.where(), element.name + ": only the linear form '" + form +
+                                             "' is supported, not " + cursor.peek().text);
+    }
+    if (by_voltage) {
+      element.control_plus = node(cursor.take("controlling node '+' of " + element.name));
+      element.control_minus = node(cursor.take("controlling node '-' of " + element.name));
+      analog_nodes(element.where, {element.control_plus, element.control_minus});
+    } else {
+      element.control = cursor.take("controlling voltage source of " + element.name).text;
+    }
+    element.value = cursor.number("the gain of " + element.name);
+    cursor.finish("after the gain of " + element.name + " (the form is '" + form + "')");
+    add_element(std::move(element));
+  }
+
+  // The name and the two nodes every linear element begins with.
+  ElementLine element_nodes(Cursor& cursor, analog::LinearKind kind) {
+    const Token& name = cursor.take("name");
+    claim_name(name);
+    ElementLine element{name.where, name.text, kind, "", "", "", "", "", 0.0, std::nullopt};
+    element.plus = node(cursor.take("node '+' of " + name.text));
+    element.minus = node(cursor.take("node '-' of " + name.text));
+    if (element.plus == element.minus) {
+      throw NetlistError(name.where, name.text + " has both ends on node '" + element.plus + "'");
+    }
+    analog_nodes(element.where, {element.plus, element.minus});
+    return element;
+  }
+
+  void add_element(ElementLine element) { netlist_.elements.push_back(std::move(element)); }
 
   analog::Waveform waveform(Cursor& cursor, const std::string& source) {
     const Token& kind = cursor.take("waveform");
@@ -342,7 +415,11 @@ class Parser {
       const SourceLine* source = find_source(name);
       if (source != nullptr) name = source->name;
     };
-    for (Analysis& analysis : netlist_.analyses) source_name(analysis.source);
+    for (Analysis& analysis : netlist_.analyses) {
+      source_name(analysis.source);
+      source_name(analysis.outer_source);
+    }
+    for (ElementLine& element : netlist_.elements) source_name(element.control);
     for (StimulusLine& stimulus : netlist_.stimuli)
       stimulus.signal = signal_spelling(stimulus.signal);
     for (auto* settings : {&netlist_.nodesets, &netlist_.initial_conditions}) {
@@ -350,10 +427,22 @@ class Parser {
     }
     for (SaveItem& item : netlist_.saves) {
       if (item.kind == SaveItem::Kind::current) {
-        source_name(item.name);
+        const auto element = names_.find(lower(item.name));
+        if (element != names_.end()) item.name = element->second.text;
       } else {
         item.name = signal_spelling(item.name);
+        if (!item.reference.empty()) item.reference = node_spellings_.known(item.reference);
       }
+    }
+    for (MeasureLine& measure : netlist_.measures) {
+      each_signal(measure, [&](MeasureSignal& signal) {
+        if (signal.kind == MeasureSignal::Kind::current) {
+          source_name(signal.plus);
+        } else {
+          signal.plus = node_spellings_.known(signal.plus);
+          signal.minus = node_spellings_.known(signal.minus);
+        }
+      });
     }
   }
 
@@ -381,12 +470,24 @@ class Parser {
                            "signal '" + stimulus.signal + "' is driven by its MOS base unit");
       }
     }
-    const bool analog = netlist_.has_analog_units() || !netlist_.sources.empty();
+    const bool analog = netlist_.has_analog_parts();
+    for (const ElementLine& element : netlist_.elements) {
+      if (element.control.empty()) continue;
+      const SourceLine* source = find_source(element.control);
+      if (source == nullptr || source->kind != analog::SourceKind::voltage) {
+        throw NetlistError(element.where,
+                           element.name + ": '" + element.control + "' is " +
+                               (source != nullptr ? "a current source" : "no source") +
+                               "; F and H are controlled by the current of a voltage source");
+      }
+    }
     for (const Analysis& analysis : netlist_.analyses) {
       if (analysis.kind == Analysis::Kind::dc) {
-        if (find_source(analysis.source) == nullptr) {
-          throw NetlistError(analysis.where, ".dc: undefined source '" + analysis.source + "'" +
-                                                 did_you_mean(analysis.source, source_names()));
+        for (const std::string* swept : {&analysis.source, &analysis.outer_source}) {
+          if (!swept->empty() && find_source(*swept) == nullptr) {
+            throw NetlistError(analysis.where, ".dc: undefined source '" + *swept + "'" +
+                                                   did_you_mean(*swept, source_names()));
+          }
         }
       }
       if ((analysis.kind == Analysis::Kind::dc || analysis.kind == Analysis::Kind::ac) && !analog) {
@@ -407,19 +508,16 @@ class Parser {
         }
       }
     }
-    for (const SaveItem& item : netlist_.saves) {
-      if (item.kind == SaveItem::Kind::voltage && nodes_.count(item.name) == 0 &&
-          item.name != "0") {
-        throw NetlistError(item.where, ".save: undefined node '" + item.name + "'" +
-                                           did_you_mean(item.name, analog_node_names()));
-      }
-      if (item.kind == SaveItem::Kind::current) {
-        const SourceLine* source = find_source(item.name);
-        if (source == nullptr || source->kind != analog::SourceKind::voltage) {
-          throw NetlistError(item.where, ".save: undefined voltage source '" + item.name +
-                                             "' for i()" + did_you_mean(item.name, source_names()));
+    for (SaveItem& item : netlist_.saves) {
+      if (item.kind == SaveItem::Kind::voltage) {
+        for (const std::string& node : {item.name, item.reference}) {
+          if (!node.empty() && nodes_.count(node) == 0 && node != "0") {
+            throw NetlistError(item.where, ".save: undefined node '" + node + "'" +
+                                               did_you_mean(node, analog_node_names()));
+          }
         }
       }
+      if (item.kind == SaveItem::Kind::current) resolve_current(item);
       if (item.kind == SaveItem::Kind::digital && signals_.count(item.name) == 0 &&
           !is_above_signal(item.name)) {
         throw NetlistError(item.where,
@@ -429,6 +527,86 @@ class Parser {
     }
     for (const MeasureLine& measure : netlist_.measures) check_measure(measure);
     if (controls_.save_all()) netlist_.saves.clear();
+    check_plan();
+  }
+
+  // Each stepped parameter defined by .param, each limit on a measurement of a .meas line.
+  void check_plan() const {
+    for (const StepLine& step : netlist_.steps) {
+      if (!defines_parameter(step.parameter)) {
+        throw NetlistError(step.where, ".step: undefined parameter '" + step.parameter +
+                                           "' (a .param line defines it)");
+      }
+    }
+    for (const LimitLine& limit : netlist_.limits) {
+      if (!defines_measurement(limit.measure)) {
+        throw NetlistError(limit.where, ".limit: unknown measurement '" + limit.measure +
+                                            "' (a .meas line defines it)");
+      }
+    }
+  }
+
+  bool defines_parameter(const std::string& name) const {
+    return std::any_of(
+        netlist_.parameters.begin(), netlist_.parameters.end(),
+        [&](const auto& parameter) { return lower(parameter.first) == lower(name); });
+  }
+  bool defines_measurement(const std::string& name) const {
+    return std::any_of(netlist_.measures.begin(), netlist_.measures.end(),
+                       [&](const MeasureLine& line) { return lower(line.name) == lower(name); });
+  }
+
+  const UnitLine* find_unit(const std::string& name) const {
+    for (const UnitLine& unit : netlist_.units) {
+      if (lower(unit.name) == lower(name)) return &unit;
+    }
+    return nullptr;
+  }
+
+  // i(NAME): a voltage source, an inductor or a controlled source, an analog unit (its first
+  // pin) or INSTANCE.PORT (the pin of that port).
+  void resolve_current(SaveItem& item) const {
+    const std::string what = ".save: i(" + item.name + "): ";
+    if (const SourceLine* source = find_source(item.name)) {
+      if (source->kind == analog::SourceKind::voltage) return;
+      throw NetlistError(item.where,
+                         what + item.name + " is a current source, whose current is its value");
+    }
+    for (const ElementLine& element : netlist_.elements) {
+      if (element.name == item.name) return;
+    }
+    const UnitLine* unit = find_unit(item.name);
+    const std::size_t dot = item.name.rfind('.');
+    if (unit == nullptr && dot != std::string::npos) {
+      unit = find_unit(item.name.substr(0, dot));
+      if (unit != nullptr) item.port = item.name.substr(dot + 1);
+    }
+    if (unit == nullptr) {
+      std::vector<std::string> names;
+      for (const auto& entry : names_) names.push_back(entry.second.text);
+      throw NetlistError(item.where, what +
+                                         "no voltage source, inductor, controlled source or "
+                                         "instance of that name (a unit's pin is INSTANCE.PORT)" +
+                                         did_you_mean(item.name, names));
+    }
+    if (unit->entry->kind != UnitKind::analog) {
+      throw NetlistError(item.where, what + unit->name + " is a logic cell, which has no currents");
+    }
+    item.name = unit->name;
+    std::int32_t pin = 0;
+    std::string ports;
+    for (const PortInfo& port : unit->entry->ports) {
+      if (port.mode != PortMode::terminal) continue;
+      ++pin;
+      ports += " " + std::string(port.name);
+      if (item.port.empty() || lower(std::string(port.name)) == lower(item.port)) {
+        if (!item.port.empty()) item.port = port.name;
+        item.pin = pin;
+        return;
+      }
+    }
+    throw NetlistError(item.where, what + std::string(unit->entry->name) + " has no port '" +
+                                       item.port + "' (it has" + ports + ")");
   }
 
   std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
@@ -446,16 +624,22 @@ class Parser {
     each_signal(measure, [&](const MeasureSignal& signal) {
       if (signal.kind == MeasureSignal::Kind::current) {
         const SourceLine* source = find_source(signal.plus);
-        if (source == nullptr || source->kind != analog::SourceKind::voltage) {
+        const bool branch = std::any_of(
+            netlist_.elements.begin(), netlist_.elements.end(), [&](const ElementLine& element) {
+              return analog::has_branch(element.kind) && lower(element.name) == lower(signal.plus);
+            });
+        if (!branch && (source == nullptr || source->kind != analog::SourceKind::voltage)) {
           throw NetlistError(signal.where, what + ": undefined voltage source '" + signal.plus +
-                                               "' for " + signal.text);
+                                               "' for " + signal.text +
+                                               did_you_mean(signal.plus, source_names()));
         }
         return;
       }
       for (const std::string& node : {signal.plus, signal.minus}) {
         if (node != "0" && nodes_.count(node) == 0) {
-          throw NetlistError(signal.where,
-                             what + ": undefined node '" + node + "' in " + signal.text);
+          throw NetlistError(signal.where, what + ": undefined node '" + node + "' in " +
+                                               signal.text +
+                                               did_you_mean(node, analog_node_names()));
         }
       }
     });
@@ -489,6 +673,10 @@ bool Netlist::has_analog_units() const {
 bool Netlist::has_logic_cells() const {
   return std::any_of(units.begin(), units.end(),
                      [](const UnitLine& unit) { return unit.entry->kind == UnitKind::digital; });
+}
+
+bool Netlist::has_analog_parts() const {
+  return !sources.empty() || !elements.empty() || has_analog_units();
 }
 
 Netlist parse_netlist(const std::filesystem::path& file,

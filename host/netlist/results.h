@@ -13,7 +13,10 @@ namespace host::netlist {
 
 struct Column {
   std::string name;  // "v(out)", "i(V1)", "d(q)", "time"
-  std::string unit;  // "V", "A", "s", "Hz"; empty for a digital signal
+  std::string unit;  // "V", "A", "s", "Hz", "dB", "deg"; empty for a digital signal
+  // A real number derived from a complex value (vdb(out), ip(L1)): in an AC table, held as
+  // the real part of its complex cells and written as one real column.
+  bool real = false;
 };
 
 // The result of one .meas of an analysis: its value, or why it could not be taken.

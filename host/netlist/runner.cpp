@@ -18,20 +18,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+}  // namespace
+
 class Runner {
  public:
   Runner(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink)
-      : netlist_(netlist),
+      : netlist_(&netlist),
         settings_(settings),
         sink_(sink),
-        loader_(netlist.plugins ? *netlist.plugins : settings.plugin_dir),
-        options_{netlist.tolerances, netlist.trtol, netlist.method, netlist.solver} {}
+        loader_(netlist.plugins ? *netlist.plugins : settings.plugin_dir) {}
 
-  void carry_out(const RunPlan& plan) {
-    for (const Run& run : plan.runs) {
-      for (std::size_t a = 0; a < netlist_.analyses.size(); ++a) {
-        run_one(netlist_.analyses[a], plan.result_name(run, a), run);
-      }
+  void carry_out(const Netlist& netlist, const RunPlan& plan, const Run& run) {
+    netlist_ = &netlist;
+    options_ = {netlist.tolerances, netlist.trtol, netlist.method, netlist.solver};
+    for (std::size_t a = 0; a < netlist.analyses.size(); ++a) {
+      run_one(netlist.analyses[a], plan.result_name(run, a), run);
     }
   }
 
@@ -45,7 +46,7 @@ class Runner {
     Settings settings;
     settings.corner = run.corner;
     settings.temperature = run.temperature;
-    settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_.tick * 1e15));
+    settings.tick_fs = static_cast<std::int64_t>(std::round(netlist_->tick * 1e15));
     settings.spread = run.spread;
     settings.spread_random.seed(run.seed);
     return settings;
@@ -77,7 +78,7 @@ class Runner {
 
   // Builds the design afresh, runs the analysis on it and hands its table to the sink.
   void run_one(const Analysis& analysis, const std::string& name, const Run& run) {
-    BuiltDesign design(netlist_, run, loader_, run_settings(run),
+    BuiltDesign design(*netlist_, run, loader_, run_settings(run),
                        [this](Simulation& simulation) { prepare_trace(simulation); });
     ResultTable table;
     table.name = name;
@@ -90,7 +91,7 @@ class Runner {
     };
     std::optional<Measurements> measurements;
     if (design.analog()) {
-      measurements.emplace(netlist_.measures, analysis.kind, design.circuit().system());
+      measurements.emplace(netlist_->measures, analysis.kind, design.circuit().system());
     }
     const auto started = Clock::now();
     std::string failure;
@@ -99,8 +100,8 @@ class Runner {
         if (settings_.log) settings_.log(name + ": " + line);
       };
       run_analysis(analysis,
-                   {design, netlist_.saves, options_, progress, log, netlist_.nodesets,
-                    netlist_.initial_conditions, measurements ? &*measurements : nullptr},
+                   {design, netlist_->saves, options_, progress, log, netlist_->nodesets,
+                    netlist_->initial_conditions, measurements ? &*measurements : nullptr},
                    table);
     } catch (const Interrupted&) {
       throw;
@@ -129,18 +130,28 @@ class Runner {
     if (!failure.empty()) throw AnalysisFailed(name + ": " + failure);
   }
 
-  const Netlist& netlist_;
+  const Netlist* netlist_;
   const RunSettings& settings_;
-  const ResultSink& sink_;
+  const ResultSink sink_;  // a copy: a PlanRunner outlives the function it was given
   Loader loader_;
-  const EngineOptions options_;
+  EngineOptions options_;
 };
 
-}  // namespace
+PlanRunner::PlanRunner(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink)
+    : runner_(std::make_unique<Runner>(netlist, settings, sink)) {}
+
+PlanRunner::~PlanRunner() = default;
+
+void PlanRunner::carry_out(const Netlist& netlist, const RunPlan& plan, const Run& run) {
+  runner_->carry_out(netlist, plan, run);
+}
 
 void run_netlist(const Netlist& netlist, const RunPlan& plan, const RunSettings& settings,
                  const ResultSink& sink) {
-  Runner(netlist, settings, sink).carry_out(plan);
+  PlanRunner runner(netlist, settings, sink);
+  for (std::int64_t number = 1; number <= plan.size(); ++number) {
+    runner.carry_out(netlist, plan, plan.run(number));
+  }
 }
 
 void run_netlist(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink) {

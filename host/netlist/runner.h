@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,26 @@ struct RunSettings {
 };
 
 using ResultSink = std::function<void(const ResultTable&)>;
+
+class Runner;
+
+// Carries out runs of a plan one at a time, loading each plug-in once.
+class PlanRunner {
+ public:
+  // The plug-ins come from the netlist's .plugins directory, else the settings'.
+  PlanRunner(const Netlist& netlist, const RunSettings& settings, const ResultSink& sink);
+  ~PlanRunner();
+  PlanRunner(const PlanRunner&) = delete;
+  PlanRunner& operator=(const PlanRunner&) = delete;
+
+  // Every analysis of the netlist in one run, each on a design built afresh, its results
+  // handed to the sink as it ends. The netlist is the plan's, or the same read with the run's
+  // parameter values. Throws as run_netlist does.
+  void carry_out(const Netlist& netlist, const RunPlan& plan, const Run& run);
+
+ private:
+  std::unique_ptr<Runner> runner_;
+};
 
 // Carries out the plan: every analysis of the netlist in every run, each on a design built
 // afresh, its results handed to the sink as it ends. Throws NetlistError for a netlist that

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <numbers>
 #include <ostream>
@@ -23,13 +24,6 @@
 namespace host::output {
 
 namespace {
-
-// A gnuplot string literal in single quotes.
-std::string literal(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // The std_ulogic values in the order of their codes in the data.
 constexpr std::string_view logic_values = "UX01ZWLH-";
@@ -46,8 +40,18 @@ struct Panel {
 // The analog panels: voltages apart from currents; for AC each as magnitude and as phase.
 std::vector<Panel> analog_panels(const netlist::ResultTable& table) {
   std::vector<std::size_t> volts, amperes;
+  // AC columns of a real form (vdb(out), ip(L1)): a panel per unit, after the others.
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> real_forms;
   for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    (table.columns[c].unit == "A" ? amperes : volts).push_back(c);
+    const netlist::Column& column = table.columns[c];
+    if (table.is_complex() && column.real) {
+      auto group = std::find_if(real_forms.begin(), real_forms.end(),
+                                [&](const auto& form) { return form.first == column.unit; });
+      if (group == real_forms.end()) group = real_forms.insert(real_forms.end(), {column.unit, {}});
+      group->second.push_back(c);
+    } else {
+      (column.unit == "A" ? amperes : volts).push_back(c);
+    }
   }
   std::vector<Panel> panels;
   for (const auto& [columns, name, unit] :
@@ -60,6 +64,7 @@ std::vector<Panel> analog_panels(const netlist::ResultTable& table) {
       panels.push_back({std::string(name) + " [" + unit + "]", columns, Part::real});
     }
   }
+  for (const auto& [unit, columns] : real_forms) panels.push_back({"[" + unit + "]", columns});
   return panels;
 }
 
@@ -68,13 +73,16 @@ std::string number(double v) {
 }
 
 // $analog: the scale, then each column's value; for AC its magnitude in dB and its phase in
-// degrees.
+// degrees, or a real form's value twice.
 void write_analog_data(std::ostream& script, const netlist::ResultTable& table) {
   script << "$analog << EOD\n";
   for (std::size_t p = 0; p < table.points(); ++p) {
     script << format_double(table.scale_values[p]);
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (table.is_complex()) {
+      if (table.is_complex() && table.columns[c].real) {
+        const double v = table.complex[c][p].real();
+        script << ' ' << number(v) << ' ' << number(v);
+      } else if (table.is_complex()) {
         const std::complex<double> v = table.complex[c][p];
         script << ' ' << number(20.0 * std::log10(std::abs(v))) << ' '
                << number(std::arg(v) * 180.0 / std::numbers::pi);
@@ -121,7 +129,8 @@ void write_axes(std::ostream& script, const netlist::ResultTable& table) {
 
 void write_analog_panel(std::ostream& script, const netlist::ResultTable& table,
                         const Panel& panel) {
-  script << "set ylabel " << literal(panel.label) << "\nset autoscale y\nset ytics auto\nplot ";
+  script << "set ylabel " << gnuplot_literal(panel.label)
+         << "\nset autoscale y\nset ytics auto\nplot ";
   const std::size_t per_column = table.is_complex() ? 2 : 1;
   const std::size_t offset = panel.part == Part::phase ? 1 : 0;
   for (std::size_t i = 0; i < panel.columns.size(); ++i) {
@@ -130,7 +139,7 @@ void write_analog_panel(std::ostream& script, const netlist::ResultTable& table,
     const double width = std::max(1.0, 3.0 - static_cast<double>(i));
     script << (i > 0 ? ", " : "") << "$analog using 1:" << 2 + c * per_column + offset
            << " with lines lw " << format_double(width) << " title "
-           << literal(table.columns[c].name);
+           << gnuplot_literal(table.columns[c].name);
   }
   script << '\n';
 }
@@ -141,7 +150,7 @@ void write_digital_panel(std::ostream& script, const netlist::ResultTable& table
   const auto base = [&](std::size_t d) { return 1.5 * static_cast<double>(lanes - 1 - d); };
   script << "set ylabel 'digital signals'\nset yrange [-0.4:" << base(0) + 1.4 << "]\nset ytics (";
   for (std::size_t d = 0; d < lanes; ++d) {
-    script << (d > 0 ? ", " : "") << literal(table.digital[d].name) << ' ' << base(d) + 0.5;
+    script << (d > 0 ? ", " : "") << gnuplot_literal(table.digital[d].name) << ' ' << base(d) + 0.5;
   }
   script << ")\nset style fill transparent solid 0.45 noborder\nplot ";
   struct Style {
@@ -185,7 +194,7 @@ void write_digital_panel(std::ostream& script, const netlist::ResultTable& table
       script << (first ? "" : ", \\\n  ") << "$digital using 1:"
              << (style.band ? "(" + b + "):(" + level + b + ")" : "(" + level + "NaN)")
              << (style.band ? " with filledcurves " : " with lines ") << style.look
-             << (d == 0 ? " title " + literal(std::string(style.title)) : " notitle");
+             << (d == 0 ? " title " + gnuplot_literal(std::string(style.title)) : " notitle");
       first = false;
     }
   }
@@ -207,7 +216,8 @@ void write_plot_script(std::ostream& script, const netlist::ResultTable& table) 
   write_analog_data(script, table);
   if (digital) write_digital_data(script, table);
   write_axes(script, table);
-  script << "set multiplot title " << literal(table.title + " (" + table.name + ")") << '\n';
+  script << "set multiplot title " << gnuplot_literal(table.title + " (" + table.name + ")")
+         << '\n';
   const double title = 40.0 / height;
   double top = 1.0 - title;
   const auto place = [&](double pixels, bool last) {
@@ -216,7 +226,7 @@ void write_plot_script(std::ostream& script, const netlist::ResultTable& table) 
            << '\n'
            << "set tmargin 1\nset bmargin " << (last ? 3 : 1) << '\n'
            << "set xlabel "
-           << (last ? literal(table.scale.name + " [" + table.scale.unit + "]") : "''")
+           << (last ? gnuplot_literal(table.scale.name + " [" + table.scale.unit + "]") : "''")
            << "\nset format x " << (last ? "'% g'" : "''") << '\n';
     top -= size;
   };
@@ -231,7 +241,17 @@ void write_plot_script(std::ostream& script, const netlist::ResultTable& table) 
   script << "unset multiplot\n";
 }
 
+std::string gnuplot_literal(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
 void plot_png(std::ostream& out, const netlist::ResultTable& table) {
+  render_png(out, [&table](std::ostream& script) { write_plot_script(script, table); });
+}
+
+void render_png(std::ostream& out, const std::function<void(std::ostream&)>& write) {
   char script_name[] = "/tmp/zebsim-plot-XXXXXX";
   const int fd = ::mkstemp(script_name);
   if (fd < 0) throw OutputError("cannot make a temporary file for gnuplot");
@@ -246,7 +266,7 @@ void plot_png(std::ostream& out, const netlist::ResultTable& table) {
   } remove{script_name, errors};
   {
     std::ofstream script(script_name);
-    write_plot_script(script, table);
+    write(script);
     if (!script) throw OutputError("cannot write the gnuplot script " + std::string(script_name));
   }
   const std::string command = "gnuplot " + std::string(script_name) + " 2>" + errors;

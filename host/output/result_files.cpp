@@ -22,13 +22,6 @@ std::string header(const Column& column) {
   return column.unit.empty() ? column.name : column.name + " [" + column.unit + "]";
 }
 
-std::string quoted_csv(const std::string& text) {
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 double decibels(std::complex<double> v) {
   return 20.0 * std::log10(std::abs(v));
 }
@@ -40,16 +33,25 @@ std::string raw_type(const Column& column) {
   if (column.unit == "s") return "time";
   if (column.unit == "Hz") return "frequency";
   if (column.unit == "A") return "current";
+  if (column.unit == "dB") return "decibel";
+  if (column.unit == "deg") return "phase";
   return "voltage";
 }
 
 }  // namespace
 
+std::string quoted_csv(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
 void write_csv(std::ostream& out, const ResultTable& table) {
   std::vector<std::string> names;
   if (!table.scale.name.empty()) names.push_back(header(table.scale));
   for (const Column& column : table.columns) {
-    if (table.is_complex()) {
+    if (table.is_complex() && !column.real) {
       names.push_back(quoted_csv("db(" + column.name + ") [dB]"));
       names.push_back(quoted_csv("phase(" + column.name + ") [deg]"));
     } else {
@@ -67,7 +69,9 @@ void write_csv(std::ostream& out, const ResultTable& table) {
     };
     if (!table.scale.name.empty()) cell(format_double(table.scale_values[p]));
     for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (table.is_complex()) {
+      if (table.is_complex() && table.columns[c].real) {
+        cell(format_double(table.complex[c][p].real()));
+      } else if (table.is_complex()) {
         cell(format_double(decibels(table.complex[c][p])));
         cell(format_double(degrees(table.complex[c][p])));
       } else {

@@ -24,6 +24,9 @@ struct OutputOptions {
   std::string title;  // the netlist, for the raw file's title
 };
 
+// A CSV cell: the text, in double quotes where it holds a comma, a quote or a line break.
+std::string quoted_csv(const std::string& text);
+
 void write_csv(std::ostream& out, const netlist::ResultTable& table);
 // "measure,value", then a row per measurement: its value, or "failed".
 void write_measurements(std::ostream& out, const netlist::ResultTable& table);

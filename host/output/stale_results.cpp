@@ -8,9 +8,11 @@
 namespace host::output {
 
 bool is_result_file_name(const std::string& name) {
+  // An analysis's files, then a plan's: its tables and its pictures.
   static const std::regex pattern(
       R"((op|dc|tran|ac)[0-9]*(\.corner[0-9]+)?(\.mc[0-9]+)?(\.incomplete)?)"
-      R"(\.(csv|raw|vcd|png|meas\.csv))");
+      R"(\.(csv|raw|vcd|png|meas\.csv))"
+      R"(|runs(\.incomplete)?\.csv|summary\.csv|hist\..+\.png|(op|dc|tran|ac)[0-9]*\.runs\.png)");
   return std::regex_match(name, pattern);
 }
 

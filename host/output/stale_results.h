@@ -9,7 +9,8 @@
 namespace host::output {
 
 // Whether zebsim names files so: an analysis's stem ("op", "tran2"), its run's suffix
-// (".corner1", ".mc3"), ".incomplete" for a run that stopped, and one of the result formats.
+// (".corner1", ".mc3"), ".incomplete" for a run that stopped, and one of the result formats;
+// or a plan's runs.csv, summary.csv and pictures (hist.NAME.png, tran.runs.png).
 bool is_result_file_name(const std::string& name);
 
 // Removes the directory's result files (nothing else); returns them. A directory that does

@@ -161,6 +161,7 @@ TEST(AcFrequencies, SweepsAndTheirLimits) {
   for (const Case& expected :
        {Case{sweep(AcSweep::decade, 1, 1.0, 1e3), {1.0, 10.0, 100.0, 1000.0}},
         Case{sweep(AcSweep::decade, 2, 1.0, 20.0), {1.0, std::sqrt(10.0), 10.0}},
+        Case{sweep(AcSweep::octave, 2, 1.0, 5.0), {1.0, std::sqrt(2.0), 2.0, std::sqrt(8.0), 4.0}},
         Case{sweep(AcSweep::linear, 3, 1.0, 3.0), {1.0, 2.0, 3.0}},
         Case{sweep(AcSweep::linear, 1, 5.0, 5.0), {5.0}}}) {
     const auto frequencies = ac_frequencies(expected.options);

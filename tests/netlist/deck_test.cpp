@@ -52,7 +52,7 @@ TEST_F(DeckTest, NamesInAnyCase) {
   const auto netlist = write("case.net",
                              "* names in any case\nV1 IN 0 1\nr1 in OUT 1k\nR2 out GND 1k\n"
                              "XR3 Out gNd level_0-zeb_res_2p r=1meg\n.save v(out) i(v1)\n"
-                             ".dc v1 0 1 0.5\n.op\n");
+                             ".dc v1 0 1 0.5\n.op\n.meas dc half FIND v(Out) AT=1\n");
   const test::RunOutcome outcome = run(netlist, "csv");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   const test::Csv csv = test::read_csv(output() / "op.csv");
@@ -60,6 +60,7 @@ TEST_F(DeckTest, NamesInAnyCase) {
   const double parallel = 1e3 * 1e6 / (1e3 + 1e6);
   EXPECT_NEAR(csv.values("v(OUT) [V]")[0], parallel / (1e3 + parallel), 1e-12);
   EXPECT_EQ(test::read_csv(output() / "dc.csv").rows.size(), 3u);
+  EXPECT_NE(outcome.out.find("half = 4.997501e-01"), std::string::npos) << outcome.out;
 }
 
 // Digital signals too, an above signal included: the cell reads the signal of its unit.
@@ -110,7 +111,9 @@ TEST_F(DeckTest, ParametersWhereverANumberStands) {
             "R1 in out {r}\n"
             "XC1 out 0 LEVEL_0-ZEB_CAP_2P C={c}\n"
             "XM1 out out 0 0 LEVEL_2-NMOSI50Y_W100UL0U5 GFS_TABLE=[{1m} 1.1m {0.9m}]\n"
-            ".tran {tau/100} {10*tau}\n");
+            ".tran {tau/100} {10*tau}\n"
+            ".meas tran rise TRIG v(out) VAL={vhigh/10} RISE=1 TARG v(out) VAL={0.9*vhigh} RISE=1\n"
+            ".meas tran twice PARAM={2*rise}\n");
   const auto nominal = parse_netlist(file);
   EXPECT_EQ(nominal.title, "* parameters");
   EXPECT_DOUBLE_EQ(nominal.parameters.at("tau"), 1e-3);
@@ -123,6 +126,8 @@ TEST_F(DeckTest, ParametersWhereverANumberStands) {
     EXPECT_DOUBLE_EQ(table[k], (std::array{1e-3, 1.1e-3, 0.9e-3})[k]);
   EXPECT_DOUBLE_EQ(nominal.analyses.at(0).stop, 1e-2);
   EXPECT_DOUBLE_EQ(nominal.sources.at(0).waveform.at(5e-4), 2.5);
+  EXPECT_DOUBLE_EQ(nominal.measures.at(0).target.value, 2.25);
+  EXPECT_EQ(nominal.measures.at(1).expression, "2*rise");  // of measurements, evaluated later
 
   const auto doubled = parse_netlist(file, {{"RSCALE", 2}});
   EXPECT_DOUBLE_EQ(doubled.parameters.at("tau"), 2e-3);

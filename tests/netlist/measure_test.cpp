@@ -183,15 +183,17 @@ TEST_F(MeasureTest, DcSweepScaleIsTheSweptValue) {
   EXPECT_NEAR(std::stod(values.at("mean")), 0.5, 1e-12);
 }
 
-// Every run measures: a file per corner, named like the run's other results.
+// Every run measures: a file per corner, named like the run's other results, and the plan's
+// summary of them.
 TEST_F(MeasureTest, EachRunMeasures) {
   const test::RunOutcome outcome =
       run(write("corners.net", std::string(triangle) + ".corner 0 1\n"
                                                        ".meas tran half WHEN v(a)=0.5\n"),
           "csv");
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outputs(), (std::vector<std::string>{"tran.corner0.csv", "tran.corner0.meas.csv",
-                                                 "tran.corner1.csv", "tran.corner1.meas.csv"}));
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"runs.csv", "summary.csv", "tran.corner0.csv",
+                                                 "tran.corner0.meas.csv", "tran.corner1.csv",
+                                                 "tran.corner1.meas.csv"}));
   EXPECT_NEAR(std::stod(measured(output() / "tran.corner1.meas.csv").at("half")), 0.5e-3, 1e-12);
 }
 

@@ -78,7 +78,7 @@ TEST_F(ReaderTest, ControlLines) {
   EXPECT_EQ(netlist.units[0].generics.at(0).values, (std::vector<double>{1e-12, 2e-12, 3e-12}));
   EXPECT_EQ(netlist.analyses.size(), 3u);
   EXPECT_EQ(netlist.corners, (std::vector<std::int32_t>{2, 0}));
-  EXPECT_EQ(netlist.temperature, 85.0);
+  EXPECT_EQ(netlist.temperatures, std::vector<double>{85.0});
   EXPECT_EQ(netlist.tick, 10e-12);
   EXPECT_EQ(netlist.mc_runs, 4);
   EXPECT_EQ(netlist.mc_seed, 7u);

@@ -113,10 +113,18 @@ inline Csv read_csv(const std::filesystem::path& path) {
   std::string line;
   bool first = true;
   while (std::getline(in, line)) {
-    std::vector<std::string> cells;
-    std::stringstream fields(line);
-    std::string cell;
-    while (std::getline(fields, cell, ',')) cells.push_back(cell);
+    // Cells split at commas outside quotes; a quoted cell ("v(a,b) [V]") without its quotes.
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (char c : line) {
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c == ',' && !quoted) {
+        cells.emplace_back();
+      } else {
+        cells.back() += c;
+      }
+    }
     if (first) {
       csv.header = cells;
       first = false;
