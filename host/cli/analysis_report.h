@@ -9,9 +9,6 @@
 
 namespace host::cli {
 
-// A value with an SI prefix: "1.5 mA", "-3.3 V".
-std::string engineering(double value, const std::string& unit);
-
 void print_operating_point(std::ostream& out, const netlist::ResultTable& table);
 void print_analysis(std::ostream& out, const netlist::ResultTable& table);
 

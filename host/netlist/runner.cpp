@@ -84,7 +84,10 @@ class Runner {
     table.name = name;
     const Progress progress = [&](double fraction) {
       check_stop();
-      if (settings_.progress) settings_.progress(name, fraction);
+      if (settings_.progress) {
+        settings_.progress(name, fraction,
+                           analysis.kind == Analysis::Kind::tran ? analysis.stop : 0.0);
+      }
     };
     std::optional<Measurements> measurements;
     if (design.analog()) {

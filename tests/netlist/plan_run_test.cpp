@@ -108,7 +108,7 @@ TEST_F(PlanRun, AFailedRunIsCountedWithItsMessageAndTheRestCompletes) {
     EXPECT_EQ(runs.rows[0].at(status), "ok");
     EXPECT_EQ(runs.rows[1].at(status), "ok");
     EXPECT_EQ(runs.rows[2].at(status), "failed");
-    EXPECT_EQ(runs.rows[2].at(message).rfind("tran.corner2: no stable state at time 1000", 0), 0u)
+    EXPECT_EQ(runs.rows[2].at(message).rfind("tran.corner2: no stable state at time 1 ns", 0), 0u)
         << runs.rows[2][message];
     EXPECT_TRUE(std::filesystem::exists(out / "tran.corner1.csv"));
     EXPECT_TRUE(std::filesystem::exists(out / "tran.corner2.incomplete.csv"));
