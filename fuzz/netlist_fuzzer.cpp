@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host::netlist::RunSettings settings;
   settings.plugin_dir = ZEB_PLUGIN_DIR;
   settings.stop = &stop;
-  settings.progress = [&](const std::string&, double) {
+  settings.progress = [&](const std::string&, double, double) {
     if (std::chrono::steady_clock::now() - start > budget) stop = true;
   };
   // Every format's writer over the points, in a scratch directory.

@@ -33,7 +33,8 @@ Limits limits(const TransientOptions& options) {
     throw AnalysisError("transient analysis: step times must not be negative");
   }
   const double max_step = options.max_step > 0.0 ? options.max_step : options.stop / 50.0;
-  const double min_step = options.min_step > 0.0 ? options.min_step : 1e-12 * options.stop;
+  const double min_step =
+      options.min_step > 0.0 ? options.min_step : smallest_step_of_stop * options.stop;
   if (min_step >= max_step) {
     throw AnalysisError("transient analysis: the smallest step is not below the largest");
   }

@@ -19,6 +19,9 @@
 
 namespace host::analog {
 
+// The smallest step of a transient, as a fraction of its stop time, where none is given.
+inline constexpr double smallest_step_of_stop = 1e-12;
+
 struct TransientOptions {
   double stop = 0.0;
   // Step hint: the rise and fall time of a PULSE that gives none. Zero: stop / 50.

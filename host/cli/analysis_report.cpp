@@ -5,21 +5,9 @@
 #include <cstdio>
 #include <ostream>
 
-namespace host::cli {
+#include "host/engineering.h"
 
-std::string engineering(double value, const std::string& unit) {
-  static constexpr const char* prefixes[] = {"f", "p", "n", "u", "m", "", "k", "M", "G"};
-  const double magnitude = std::abs(value);
-  int p = 5;
-  if (magnitude != 0.0 && std::isfinite(magnitude)) {
-    p = static_cast<int>(std::floor(std::log10(magnitude) / 3.0)) + 5;
-    p = std::clamp(p, 0, 8);
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.6g %s%s", value / std::pow(1000.0, p - 5), prefixes[p],
-                unit.c_str());
-  return text;
-}
+namespace host::cli {
 
 void print_measurements(std::ostream& out, const std::vector<netlist::Measured>& measured) {
   for (const netlist::Measured& m : measured) {

@@ -15,9 +15,6 @@
 
 namespace host::cli {
 
-// A value with an SI prefix: "1.5 mA", "-3.3 V".
-std::string engineering(double value, const std::string& unit);
-
 // One line per measurement, as SPICE prints them: "rise = 2.197225e-03", or why it failed.
 void print_measurements(std::ostream& out, const std::vector<netlist::Measured>& measured);
 

@@ -19,6 +19,7 @@
 #include "host/netlist/suggestion.h"
 #include "host/output/atomic_file.h"
 #include "host/output/result_files.h"
+#include "host/output/stale_results.h"
 #include "host/trace.h"
 
 namespace host::cli {
@@ -116,6 +117,12 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     return 1;
   }
   for (const std::string& warning : netlist.warnings) err << "warning: " << warning << '\n';
+  const bool analog = !netlist.sources.empty() || netlist.has_analog_units();
+  if (!analog && !options.plot && formats == std::set<output::Format>{output::Format::raw}) {
+    err << "warning: --format raw: " << options.netlist.string()
+        << " has no analog values and a raw file holds nothing else: no results are written "
+           "(--format vcd or csv writes the digital signals)\n";
+  }
   const std::filesystem::path directory =
       options.output_dir ? *options.output_dir : default_output_dir(options.netlist);
   netlist::RunSettings settings;
@@ -126,6 +133,13 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
   settings.stop = &stop_requested;
   const output::OutputOptions file_options{directory, formats, options.plot,
                                            options.netlist.string()};
+  try {
+    // A worker (--serve) writes no files; the coordinator clears the directory.
+    if (!options.serve) output::remove_stale_results(directory);
+  } catch (const std::exception& error) {
+    err << error.what() << '\n';
+    return 1;
+  }
   if (options.serve || plan->summarised()) {
     settings.warn = [&err](const std::string& line) { err << "zebsim: warning: " << line << '\n'; };
     try {
@@ -152,8 +166,8 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
       bar.finish();
       err << "zebsim: warning: " << line << '\n';
     };
-    settings.progress = [&bar](const std::string& analysis, double fraction) {
-      bar.update(analysis, fraction);
+    settings.progress = [&bar](const std::string& analysis, double fraction, double stop_time) {
+      bar.update(analysis, fraction, stop_time);
     };
     out << "netlist " << options.netlist.string() << '\n';
     const auto report = [&](const ReportedResults& results, const netlist::ResultSummary& summary) {

@@ -1,6 +1,7 @@
 // The simulation cycle: initialisation, then cycles of driver updates, events and process
 // runs, delta cycles at one time before the time advances.
 #include "frame/host_services.h"
+#include "host/engineering.h"
 #include "host/event/event_kernel.h"
 
 namespace host::event {
@@ -112,8 +113,10 @@ void EventKernel::run_cycle(std::int64_t time) {
         changing += (changing.empty() ? " '" : ", '") + signals_[static_cast<std::size_t>(s)].name;
         changing += "'";
       }
-      fail("no stable state at time " + std::to_string(now_) + " after " +
-           std::to_string(delta_limit_) + " delta cycles; still changing:" + changing);
+      fail("no stable state at time " +
+           engineering(static_cast<double>(now_) * 1e-15 * static_cast<double>(services_->tick()),
+                       "s") +
+           " after " + std::to_string(delta_limit_) + " delta cycles; still changing:" + changing);
       return;
     }
     ++delta_;

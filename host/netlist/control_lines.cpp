@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/analog/transient.h"
 #include "host/netlist/cursor.h"
 #include "host/netlist/suggestion.h"
+#include "host/trace.h"
 
 namespace host::netlist {
 
@@ -67,6 +69,10 @@ struct ControlLine {
   void (*apply)(Line& line);
 };
 
+// The most points a sweep makes: a bound that catches a step or count given in the wrong unit.
+constexpr double max_points = 1e7;
+const std::string max_points_text = "10000000";
+
 Analysis analysis(const Line& line, Analysis::Kind kind) {
   Analysis analysis;
   analysis.where = line.where;
@@ -80,8 +86,14 @@ void op(Line& line) {
 
 void check_sweep(const Location& where, double start, double stop, double step) {
   const double steps = (stop - start) / step;
-  if (step == 0 || steps < 0 || steps > 1e7) {
+  if (step == 0 || steps < 0) {
     throw NetlistError(where, ".dc: the step must lead from start to stop");
+  }
+  if (!(steps <= max_points - 1)) {
+    throw NetlistError(where, ".dc: " + format_double(std::floor(steps) + 1) + " points from " +
+                                  format_double(start) + " to " + format_double(stop) +
+                                  " in steps of " + format_double(step) + ", more than " +
+                                  max_points_text + ": take a larger step");
   }
 }
 
@@ -129,6 +141,18 @@ void tran(Line& line) {
   }
   if (!(transient.stop > 0) || !(transient.step > 0) || transient.max_step < 0) {
     throw NetlistError(line.where, ".tran needs a step > 0 and a stop time > 0");
+  }
+  // SPICE's largest step, as the transient takes it: tmax, else the step, at most stop / 50.
+  const double largest =
+      transient.max_step > 0 ? transient.max_step : std::min(transient.step, transient.stop / 50);
+  if (!(largest > analog::smallest_step_of_stop * transient.stop)) {
+    throw NetlistError(
+        line.where, std::string(".tran: the ") +
+                        (transient.max_step > 0 ? "largest step " : "step ") +
+                        format_double(largest) + " s is not above the smallest step of a run to " +
+                        format_double(transient.stop) + " s, " +
+                        format_double(analog::smallest_step_of_stop * transient.stop) +
+                        " s (the stop time / 1e12): give a larger step");
   }
   if (transient.start < 0 || transient.start >= transient.stop) {
     throw NetlistError(line.where, ".tran start time must be at least 0 and below the stop time");
@@ -193,6 +217,17 @@ void ac(Line& line) {
   }
   if (!(sweep.start > 0) || !(sweep.stop >= sweep.start)) {
     throw NetlistError(line.where, ".ac needs 0 < start <= stop");
+  }
+  // The frequencies the sweep makes: per decade or octave over the span, or the count itself.
+  const double base = sweep.sweep == analog::AcSweep::decade ? 10.0 : 2.0;
+  const double total =
+      sweep.sweep == analog::AcSweep::linear
+          ? points
+          : std::floor(points * std::log(sweep.stop / sweep.start) / std::log(base) + 1e-9) + 1;
+  if (!(total <= max_points)) {
+    throw NetlistError(line.fields[1].token->where, ".ac: " + format_double(total) +
+                                                        " frequencies, more than " +
+                                                        max_points_text + ": give fewer points");
   }
   sweep.points = static_cast<std::int32_t>(points);
   line.netlist.analyses.push_back(sweep);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/engineering.h"
 #include "host/generics.h"
 #include "host/loader.h"
 #include "host/mixed/mixed_transient.h"
@@ -61,6 +62,13 @@ std::int64_t BuiltDesign::ticks(double seconds) const {
                                 " s is beyond the event kernel's range");
   }
   return static_cast<std::int64_t>(ticks);
+}
+
+double BuiltDesign::seconds(std::int64_t ticks) const {
+  // In femtoseconds first: a whole number, exact below 2^53, then one correctly rounded
+  // division, where ticks * tick_ would round twice.
+  const double femtoseconds = static_cast<double>(ticks) * std::round(tick_ * 1e15);
+  return femtoseconds / 1e15;
 }
 
 // The above signals of every unit that has them, as signals of the logic simulation.
@@ -174,13 +182,29 @@ void BuiltDesign::add_stimulus(const StimulusLine& stimulus) {
       case StimulusLine::Kind::constant:
         logic_.drive_constant(id, stimulus.value);
         break;
-      case StimulusLine::Kind::clock:
-        logic_.drive_clock(
-            id, {ticks(stimulus.period), ticks(stimulus.high_time), ticks(stimulus.delay)});
+      case StimulusLine::Kind::clock: {
+        const std::int64_t period = ticks(stimulus.period);
+        const std::int64_t high = ticks(stimulus.high_time);
+        if (high < 1 || period - high < 1) {
+          throw std::invalid_argument("a clock of period " + engineering(stimulus.period, "s") +
+                                      " and high time " + engineering(stimulus.high_time, "s") +
+                                      " needs at least one tick high and one low; " +
+                                      "the tick is " + engineering(tick_, "s") + " (.tick)");
+        }
+        logic_.drive_clock(id, {period, high, ticks(stimulus.delay)});
         break;
+      }
       case StimulusLine::Kind::timed: {
         std::vector<std::pair<std::int64_t, char>> values;
-        for (const auto& [time, value] : stimulus.timed) values.emplace_back(ticks(time), value);
+        for (const auto& [time, value] : stimulus.timed) {
+          if (!values.empty() && ticks(time) == values.back().first) {
+            throw std::invalid_argument("times " + engineering(time, "s") +
+                                        " and the one before "
+                                        "fall on the same tick of " +
+                                        engineering(tick_, "s") + " (.tick)");
+          }
+          values.emplace_back(ticks(time), value);
+        }
         logic_.drive_timed(id, values);
         break;
       }

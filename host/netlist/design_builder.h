@@ -42,7 +42,8 @@ class BuiltDesign {
   bool logic_runs() const { return digital_ || mixed_; }
   // Seconds in whole ticks; throws std::invalid_argument beyond the kernel's time range.
   std::int64_t ticks(double seconds) const;
-  double seconds(std::int64_t ticks) const { return static_cast<double>(ticks) * tick_; }
+  // The time of a tick as the double nearest the tick's multiple (15 ticks of 1 ns: 1.5e-08).
+  double seconds(std::int64_t ticks) const;
   // Every digital signal by name: the cells' and the above signals.
   const std::map<std::string, event::SignalId>& signals() const { return signals_; }
 

@@ -14,6 +14,7 @@
 #include "host/netlist/expression.h"
 #include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
+#include "host/netlist/netlist_checks.h"
 #include "host/netlist/number.h"
 #include "host/netlist/spellings.h"
 #include "host/netlist/suggestion.h"
@@ -62,6 +63,7 @@ class Parser {
         statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
     spell_references();
     check_references(end);
+    check_netlist(netlist_);
     return std::move(netlist_);
   }
 

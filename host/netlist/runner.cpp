@@ -99,7 +99,10 @@ class Runner {
     ResultSummary summary;
     const Progress progress = [&](double fraction) {
       check_stop();
-      if (settings_.progress) settings_.progress(name, fraction);
+      if (settings_.progress) {
+        settings_.progress(name, fraction,
+                           analysis.kind == Analysis::Kind::tran ? analysis.stop : 0.0);
+      }
     };
     const SolverLog log = [&](const std::string& line) {
       if (settings_.log) settings_.log(name + ": " + line);

@@ -43,8 +43,9 @@ struct RunSettings {
   // Instances whose service calls are printed to trace_out, in order.
   std::set<std::string> trace;
   std::ostream* trace_out = nullptr;
-  // Called during an analysis with its name and the fraction done.
-  std::function<void(const std::string& analysis, double fraction)> progress;
+  // Called during an analysis with its name, the fraction done and, for a transient, its
+  // stop time (0 for the others).
+  std::function<void(const std::string& analysis, double fraction, double stop_time)> progress;
   // Told of each attempt of the solvers, with the analysis's name (zebsim run -v).
   std::function<void(const std::string& line)> log;
   // Told of what a run does that a user may not expect, before it does it.

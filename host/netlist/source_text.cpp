@@ -62,6 +62,8 @@ class Reader {
     while (std::getline(in, line)) {
       ++where.line;
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      // A UTF-8 byte-order mark, as some editors write at the start of a file.
+      if (where.line == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
       if (part.from == nullptr && where.line == 1) {
         text.title = line;
         text.title_where = where;
@@ -176,8 +178,35 @@ void check_brackets(const Statement& statement) {
 
 }  // namespace
 
+namespace {
+
+// The problem with every word longer than 80 characters cut short: a message echoes the
+// netlist's tokens, and a runaway one (a missing line break, a binary file) must not flood it.
+// A word ends at a blank or a quote.
+std::string cut_long_words(const std::string& problem) {
+  constexpr std::size_t longest = 80;
+  const auto ends_word = [](char c) { return is_space(c) || c == '\'' || c == '"'; };
+  std::string cut;
+  std::size_t word = 0;  // characters of the current word so far
+  for (std::size_t i = 0; i < problem.size(); ++i) {
+    const char c = problem[i];
+    word = ends_word(c) ? 0 : word + 1;
+    if (word <= longest) {
+      cut += c;
+    } else if (word == longest + 1) {
+      std::size_t end = i;
+      while (end < problem.size() && !ends_word(problem[end])) ++end;
+      cut += "... (" + std::to_string(end - i + longest) + " characters)";
+    }
+  }
+  return cut;
+}
+
+}  // namespace
+
 NetlistError::NetlistError(const Location& where, const std::string& problem)
-    : std::runtime_error(where.file + ":" + std::to_string(where.line) + ": " + problem) {}
+    : std::runtime_error(where.file + ":" + std::to_string(where.line) + ": " +
+                         cut_long_words(problem)) {}
 
 void tokenize(const std::string& line, const Location& where, std::vector<Token>& tokens) {
   std::size_t at = 0;

@@ -62,7 +62,10 @@ class AnalysisFiles final : public netlist::ResultSink {
       raw_.emplace(raw_file_->out(), layout, files_.options_.title);
       raw_file_->header_done();
     }
-    if (files_.options_.plot) plot_file_.emplace(path(".plot"));
+    if (files_.options_.plot) {
+      plot_file_.emplace(path(".plot"));
+      plot_.emplace(plot_file_->out(), layout_);
+    }
   }
 
   void point(double scale, std::span<const double> values, std::string_view digital) override {
@@ -76,7 +79,7 @@ class AnalysisFiles final : public netlist::ResultSink {
       raw_file_->point_done();
     }
     if (plot_file_) {
-      write_plot_point(plot_file_->out(), layout_, scale, values, digital);
+      plot_->point(scale, values, digital);
       plot_file_->point_done();
     }
   }
@@ -92,7 +95,7 @@ class AnalysisFiles final : public netlist::ResultSink {
       raw_file_->point_done();
     }
     if (plot_file_) {
-      write_plot_point(plot_file_->out(), layout_, scale, values);
+      plot_->point(scale, values);
       plot_file_->point_done();
     }
   }
@@ -134,7 +137,7 @@ class AnalysisFiles final : public netlist::ResultSink {
       attempt([&] {
         plot_file_->flush();
         write_whole(".png", complete, [&](std::ostream& out) {
-          plot_png(out, layout_, plot_file_->temporary_path());
+          plot_png(out, layout_, plot_file_->temporary_path(), plot_->occurring());
         });
       });
     }
@@ -177,6 +180,7 @@ class AnalysisFiles final : public netlist::ResultSink {
   std::optional<ResultFile> raw_file_;
   std::optional<RawWriter> raw_;
   std::optional<ResultFile> plot_file_;  // the plot's data, removed at the end
+  std::optional<PlotData> plot_;
   std::optional<VcdFile> vcd_;
 };
 

@@ -288,8 +288,8 @@ TEST_F(EventKernel, DeltaLimitStopsAnUnsettledLoop) {
   context().events().set_delta_limit(100);
   sim().run_until(9);
   const std::string message = message_of<SimulationError>([&] { sim().run_until(20); });
-  EXPECT_TRUE(
-      message.starts_with("no stable state at time 10 after 100 delta cycles; still changing: '"))
+  EXPECT_TRUE(message.starts_with(
+      "no stable state at time 10 fs after 100 delta cycles; still changing: '"))
       << message;
   EXPECT_THROW(sim().run_until(30), SimulationError);
 }

@@ -1,28 +1,15 @@
 // The zebsim binary's command line: help without arguments, the version, one deliverable
 // described whole, and one line with exit status 2 for every usage error, naming what is wrong.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "tests/netlist/run_fixture.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;  // stdout and stderr together
-};
-
-Outcome run_zebsim(const std::string& arguments) {
-  const std::string command = std::string(ZEB_ZEBSIM) + " " + arguments + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {-1, ""};
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+test::ShellOutcome run_zebsim(const std::string& arguments) {
+  return test::shell(std::string(ZEB_ZEBSIM) + " " + arguments);
 }
 
 struct Case {
@@ -35,7 +22,7 @@ struct Case {
 class CommandLine : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CommandLine, AnswersAsTheManualSays) {
-  const Outcome outcome = run_zebsim(GetParam().arguments);
+  const test::ShellOutcome outcome = run_zebsim(GetParam().arguments);
   EXPECT_EQ(outcome.status, GetParam().status) << outcome.out;
   EXPECT_NE(outcome.out.find(GetParam().says), std::string::npos) << outcome.out;
 }

@@ -263,6 +263,29 @@ const BadNetlist bad_netlists[] = {
      ".limit vout gives no bound"},
     {"limit upside down", "V1 a 0 1\nR1 a 0 1k\n.limit vout 2 1\n.op\n", 3,
      ".limit vout: min is above max"},
+    {"ac of too many frequencies", "V1 a 0 1 AC 1\nR1 a 0 1k\n.ac dec 1000000 1 1e12\n", 3,
+     ".ac: 12000001 frequencies, more than 10000000: give fewer points"},
+    {"tran step below the smallest", "V1 a 0 1\nR1 a 0 1k\n.tran 1e-30 1\n", 3,
+     ".tran: the step 1e-30 s is not above the smallest step of a run to 1 s, 1e-12 s (the stop "
+     "time / 1e12): give a larger step"},
+    {"resistance of zero", "V1 a 0 1\nR1 a 0 0\n.op\n", 2,
+     "R1: R = 0 Ohm cannot be simulated (an infinite conductance)"},
+    {"resistance of zero as a generic", "V1 a 0 1\nX1 a 0 LEVEL_0-ZEB_RES_2P R=0\n.op\n", 2,
+     "X1: R = 0 Ohm cannot be simulated"},
+    {"dc of too many points", "V1 a 0 1\nR1 a 0 1k\n.dc V1 0 1 1e-12\n", 3,
+     ".dc: 1000000000001 points from 0 to 1 in steps of 1e-12, more than 10000000: take a "
+     "larger step"},
+    {"clock shorter than the tick",
+     "XI a y LEVEL_0-ZEB_DL_INVX2\n.tick 100n\n.stim a clock 10n\n.tran 1u 10u\n", 3,
+     ".stim a: a clock of period 10 ns and high time 5 ns needs at least one tick high and one "
+     "low; the tick is 100 ns (.tick)"},
+    {"timed values on one tick",
+     "XI a y LEVEL_0-ZEB_DL_INVX2\n.tick 100n\n.stim a timed 0 0 10n 1\n.tran 1u 10u\n", 3,
+     ".stim a: times 10 ns and the one before fall on the same tick of 100 ns (.tick)"},
+    {"above signal as an analog node",
+     "VG g 0 1\nXM1 0 d g DEFAULT-ZEB_NMOS_MOD_BASE W=2u L=1u RLIN=1meg KMUL=1.5 SLOPE=2\n"
+     "R1 d XM1.above1 1k\n.op\n",
+     3, "R1: 'XM1.above1' is an above signal of its MOS base unit"},
 };
 
 class NetlistErrorTest : public test::RunTest, public ::testing::WithParamInterface<BadNetlist> {};

@@ -13,22 +13,6 @@
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;  // stdout and stderr together
-};
-
-Outcome shell(const std::string& command) {
-  FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
-  if (pipe == nullptr) return {-1, ""};
-  std::string text;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-  const int status = ::pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
-}
-
 std::string zebsim_run(const std::filesystem::path& netlist, const std::filesystem::path& out,
                        const std::string& options = "") {
   return std::string(ZEB_ZEBSIM) + " run " + netlist.string() + " -o " + out.string() + " -q " +
@@ -59,7 +43,7 @@ TEST_F(PlanRun, TheExamplesSummaryIsTheSameWhoeverCarriesOutTheRuns) {
                         zebsim_run(netlist, dir() / "mpi", "--format csv --mpi"));
 #endif
   for (const auto& [label, command] : ways) {
-    const Outcome outcome = shell(command);
+    const test::ShellOutcome outcome = test::shell(command);
     ASSERT_EQ(outcome.status, 0) << label << ":\n" << outcome.out;
   }
   const std::string runs = contents(dir() / "j1" / "runs.csv");
@@ -96,7 +80,7 @@ TEST_F(PlanRun, AFailedRunIsCountedWithItsMessageAndTheRestCompletes) {
   const auto netlist = write("ring.net", ring_failing_at_corner_2);
   for (const std::string way : {"", "-j 2"}) {
     const auto out = dir() / ("out" + std::to_string(way.size()));
-    const Outcome outcome = shell(zebsim_run(netlist, out, way));
+    const test::ShellOutcome outcome = test::shell(zebsim_run(netlist, out, way));
     EXPECT_EQ(outcome.status, 3) << outcome.out;
     EXPECT_NE(outcome.out.find("run 3 (corner2) failed: tran.corner2: no stable state"),
               std::string::npos)
@@ -108,7 +92,7 @@ TEST_F(PlanRun, AFailedRunIsCountedWithItsMessageAndTheRestCompletes) {
     EXPECT_EQ(runs.rows[0].at(status), "ok");
     EXPECT_EQ(runs.rows[1].at(status), "ok");
     EXPECT_EQ(runs.rows[2].at(status), "failed");
-    EXPECT_EQ(runs.rows[2].at(message).rfind("tran.corner2: no stable state at time 1000", 0), 0u)
+    EXPECT_EQ(runs.rows[2].at(message).rfind("tran.corner2: no stable state at time 1 ns", 0), 0u)
         << runs.rows[2][message];
     EXPECT_TRUE(std::filesystem::exists(out / "tran.corner1.csv"));
     EXPECT_TRUE(std::filesystem::exists(out / "tran.corner2.incomplete.csv"));
@@ -153,7 +137,7 @@ TEST_F(PlanRun, AWorkerKilledMidRunHasItsRunRetried) {
   const std::string command = zebsim_run(netlist, dir() / "out", "-j 2") +
                               " & z=$!; sleep 0.5; "
                               "kill -9 $(cut -d\" \" -f1 /proc/$z/task/$z/children); wait $z";
-  const Outcome outcome = shell(command);
+  const test::ShellOutcome outcome = test::shell(command);
   EXPECT_EQ(outcome.status, 0) << outcome.out;
   EXPECT_NE(outcome.out.find("killed by signal 9 (Killed); the run is retried"), std::string::npos)
       << outcome.out;

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A clock of 2 fs for a second: some 1e15 events.
         InterruptCase{"event",
                       "* clock\n.tick 1f\n.stim clk clock 2f 1f 1f\nXI clk y LEVEL_0-ZEB_DL_INVX2\n"
-                      ".tran 1f 1\n",
+                      ".tran 10p 1\n",
                       {"tran.incomplete.csv", "tran.incomplete.vcd"}}),
     test::LabelName());
 

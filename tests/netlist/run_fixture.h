@@ -2,8 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +32,24 @@ struct LabelName {
     return identifier(info.param.label);
   }
 };
+
+// A shell command run to its end: its exit status (-1 when it did not exit) and its stdout and
+// stderr together.
+struct ShellOutcome {
+  int status;
+  std::string out;
+};
+
+inline ShellOutcome shell(const std::string& command) {
+  FILE* pipe = ::popen(("(" + command + ") 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, ""};
+  std::string text;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
 
 struct RunOutcome {
   int status;

@@ -178,7 +178,7 @@ TEST_F(RunTest, DeltaLimitIsSettable) {
   chain += ".tran 1n 2n\n.save d(s6000)\n";
   const auto limited = run(write("chain.net", chain), "csv");
   EXPECT_EQ(limited.status, 1);
-  EXPECT_NE(limited.err.find("no stable state at time 0 after 5000 delta cycles"),
+  EXPECT_NE(limited.err.find("no stable state at time 0 s after 5000 delta cycles"),
             std::string::npos)
       << limited.err;
   const auto raised = run(write("chain.net", chain + ".options deltalimit=7000\n"), "csv");
