@@ -185,7 +185,7 @@ class System {
   std::int32_t size_ = 0;
   std::int32_t first_branch_ = 0;
   UnitArena arena_;
-  std::vector<std::unique_ptr<UnitElement>> units_;
+  std::vector<UnitElement> units_;
   std::vector<std::int32_t> dynamic_;
   std::vector<std::int32_t> limited_nodes_;
 
