@@ -463,8 +463,25 @@ void System::load_ac(std::span<const double> op, double omega) {
 
 void System::run_end_computed(bool ac) {
   const bool tracing = state_.trace.enabled();
+  const bool all = !only_read_ || tracing;
+  // The state quantities follow the solution first, in every unit whose records anything
+  // reads after it; the next iteration publishes the others' anyway.
+  const auto publish = [ac](const UnitElement& unit) {
+    if (ac) {
+      unit.runtime().publish_ac_states();
+    } else {
+      unit.runtime().publish_states();
+    }
+  };
+  if (all) {
+    for (const UnitElement& unit : units_) publish(unit);
+  } else {
+    for (const Callback& callback : callbacks_) {
+      if (callback.read) publish(*callback.unit);
+    }
+  }
   for (const Callback& callback : callbacks_) {
-    if (only_read_ && !tracing && !callback.read) continue;
+    if (!all && !callback.read) continue;
     UnitRuntime& runtime = callback.unit->runtime();
     if (ac) {
       runtime.clear_ac_outputs();
@@ -485,7 +502,6 @@ void System::complete(std::span<double> x) {
   attach();
   point_.x = x.data();
   analog_.ac_mode = false;
-  for (auto& unit : units_) unit.runtime().publish_states();
   run_end_computed(false);
   if (observer_.real) observer_.real(variable_ != nullptr ? value_ : 0.0, x);
 }
@@ -495,7 +511,6 @@ void System::complete_ac(std::span<const std::complex<double>> x) {
   std::copy(x.begin(), x.end(), ac_x_.begin());
   point_.ac_x = ac_x_.data();
   analog_.ac_mode = true;
-  for (auto& unit : units_) unit.runtime().publish_ac_states();
   run_end_computed(true);
   if (observer_.ac) observer_.ac(variable_ != nullptr ? value_ : 0.0, x);
 }
