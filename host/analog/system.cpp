@@ -110,6 +110,7 @@ System::System(Circuit& circuit)
       const CatalogEntry* entry = found->second->instance().entry;
       const bool read = entry == nullptr || !entry->watched.empty();
       callbacks_.push_back({registered.callback, registered.instance, found->second, read});
+      if (read) read_callbacks_.push_back(callbacks_.back());
     }
   }
   for (auto& unit : units_) unit.runtime().bind(&point_);
@@ -476,12 +477,9 @@ void System::run_end_computed(bool ac) {
   if (all) {
     for (const UnitElement& unit : units_) publish(unit);
   } else {
-    for (const Callback& callback : callbacks_) {
-      if (callback.read) publish(*callback.unit);
-    }
+    for (const Callback& callback : read_callbacks_) publish(*callback.unit);
   }
-  for (const Callback& callback : callbacks_) {
-    if (!all && !callback.read) continue;
+  for (const Callback& callback : all ? callbacks_ : read_callbacks_) {
     UnitRuntime& runtime = callback.unit->runtime();
     if (ac) {
       runtime.clear_ac_outputs();

@@ -212,6 +212,7 @@ class System {
   };
   bool only_read_ = false;
   std::vector<Callback> callbacks_;
+  std::vector<Callback> read_callbacks_;  // those with `read`, in the same order
 
   std::unique_ptr<RealMatrix> jacobian_;
   std::unique_ptr<ComplexMatrix> ac_matrix_;
