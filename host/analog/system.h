@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/analog/linear_elements.h"
@@ -106,6 +107,9 @@ class System {
   std::int32_t state_unknown(std::string_view instance, std::int32_t state) const;
   // The unit instance of that name, or nullptr.
   const UnitElement* unit(std::string_view instance) const;
+  UnitElement* unit(std::string_view instance) {
+    return const_cast<UnitElement*>(std::as_const(*this).unit(instance));
+  }
   // "node 'out' (R1, C1)", "state 1 of 'R1'", "branch current of 'V1'".
   std::string describe(std::int32_t unknown) const;
 
