@@ -69,6 +69,37 @@ void predict(const History& history, double t, std::span<double> x) {
   for (std::size_t u = 0; u < x.size(); ++u) x[u] = xn[u] + s * (xn[u] - xm[u]);
 }
 
+namespace {
+
+// The largest ratio of error to allowed error over the dynamic unknowns, with `points` points
+// of divided differences known at compile time, so that their loops unroll.
+template <std::int32_t points>
+void worst_ratio(const std::array<std::span<const double>, History::depth>& past,
+                 const std::array<std::array<double, 4>, 4>& span, double scale,
+                 std::span<const double> x, std::span<const std::int32_t> dynamic,
+                 const Tolerances& tolerances, double trtol, ErrorEstimate& estimate) {
+  for (std::int32_t u : dynamic) {
+    std::array<double, points> d{x[u]};
+    for (std::int32_t k = 1; k < points; ++k) d[k] = past[k - 1][u];
+    for (std::int32_t level = 1; level < points; ++level) {
+      for (std::int32_t i = 0; i + level < points; ++i) {
+        d[i] = (d[i + 1] - d[i]) * span[level][i];
+      }
+    }
+    const double error = scale * std::abs(d[0]);
+    const double allowed =
+        trtol *
+        (tolerances.reltol * std::max(std::abs(x[u]), std::abs(past[0][u])) + tolerances.vntol);
+    const double ratio = error / allowed;
+    if (ratio > estimate.ratio) {
+      estimate.ratio = ratio;
+      estimate.worst = u;
+    }
+  }
+}
+
+}  // namespace
+
 ErrorEstimate truncation_error(const History& history, Method method, std::int32_t order, double t,
                                std::span<const double> x, std::span<const std::int32_t> dynamic,
                                const Tolerances& tolerances, double trtol) {
@@ -102,23 +133,10 @@ ErrorEstimate truncation_error(const History& history, Method method, std::int32
       span[level][i] = 1.0 / (times[i + level] - times[i]);
     }
   }
-  for (std::int32_t u : dynamic) {
-    std::array<double, 4> d{x[u]};
-    for (std::int32_t k = 1; k < points; ++k) d[k] = past[k - 1][u];
-    for (std::int32_t level = 1; level < points; ++level) {
-      for (std::int32_t i = 0; i + level < points; ++i) {
-        d[i] = (d[i + 1] - d[i]) * span[level][i];
-      }
-    }
-    const double error = scale * std::abs(d[0]);
-    const double allowed =
-        trtol *
-        (tolerances.reltol * std::max(std::abs(x[u]), std::abs(past[0][u])) + tolerances.vntol);
-    const double ratio = error / allowed;
-    if (ratio > estimate.ratio) {
-      estimate.ratio = ratio;
-      estimate.worst = u;
-    }
+  if (points == 3) {
+    worst_ratio<3>(past, span, scale, x, dynamic, tolerances, trtol, estimate);
+  } else {
+    worst_ratio<4>(past, span, scale, x, dynamic, tolerances, trtol, estimate);
   }
   return estimate;
 }

@@ -34,14 +34,11 @@ System::System(Circuit& circuit)
     }
     return declared;
   };
-  std::size_t ints = 0, reals = 0, quantities = 0;
+  UnitArena::Sizes sizes;
   for (const UnitInstance& placed : circuit.units()) {
-    UnitElement::count(placed.nodes.size(), *declarations(*placed.instance), ints, reals,
-                       quantities);
+    UnitElement::count(placed.nodes.size(), *declarations(*placed.instance), sizes);
   }
-  arena_.ints.reserve(ints);
-  arena_.reals.reserve(reals);
-  arena_.quantities.reserve(quantities);
+  arena_.reserve(sizes);
 
   // The units lie in one block in circuit order, as their records and arrays do.
   units_.reserve(circuit.units().size());
@@ -201,7 +198,7 @@ void System::build_pattern() {
     s.branch_minus = jacobian_->slot(s.branch, s.minus);
   }
   for (LinearEntry& entry : linear_entries_) entry.slot = jacobian_->slot(entry.row, entry.column);
-  for (auto& unit : units_) unit.map_slots(*jacobian_);
+  for (auto& unit : units_) unit.map_slots(*jacobian_, &arena_.sink);
 }
 
 std::int32_t System::node_unknown(std::string_view node) const {

@@ -32,9 +32,23 @@ class Arena {
 };
 
 struct UnitArena {
+  // What the units need in all.
+  struct Sizes {
+    std::size_t ints = 0, reals = 0, quantities = 0, targets = 0;
+  };
+  void reserve(const Sizes& sizes) {
+    ints.reserve(sizes.ints);
+    reals.reserve(sizes.reals);
+    quantities.reserve(sizes.quantities);
+    targets.reserve(sizes.targets);
+  }
+
   Arena<std::int32_t> ints;
   Arena<double> reals;
   Arena<quantity_record*> quantities;
+  Arena<double*> targets;  // where each reserved location's entries go
+  // Takes the entries of locations on the reference node, which no equation has.
+  double sink = 0.0;
 };
 
 }  // namespace host::analog

@@ -36,16 +36,16 @@ double perturbation(double x, double relative) {
 
 }  // namespace
 
-void UnitElement::count(std::size_t pins, const UnitDeclarations& declarations, std::size_t& ints,
-                        std::size_t& reals, std::size_t& quantities) {
+void UnitElement::count(std::size_t pins, const UnitDeclarations& declarations,
+                        UnitArena::Sizes& sizes) {
   const auto states = static_cast<std::size_t>(declarations.state_count());
   const std::size_t locations = declarations.locations().size();
   const std::size_t rows = pins + states;
-  UnitRuntime::count(pins, states, locations, ints, reals, quantities);
+  UnitRuntime::count(pins, states, locations, sizes);
   // Rows, at most as many columns, the location slots and, for a unit the host
   // differentiates, a slot per row and column.
-  ints += 2 * rows + (declarations.loads_jacobian() ? locations : rows * rows);
-  reals += rows;
+  sizes.ints += 2 * rows + (declarations.loads_jacobian() ? locations : rows * rows);
+  sizes.reals += rows;
 }
 
 UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declarations,
@@ -103,7 +103,7 @@ void UnitElement::add_pattern(std::vector<std::pair<std::int32_t, std::int32_t>>
   }
 }
 
-void UnitElement::map_slots(const RealMatrix& matrix) {
+void UnitElement::map_slots(RealMatrix& matrix, double* sink) {
   if (loads_jacobian()) {
     const auto unknown = [&](std::int32_t kind, std::int32_t number) {
       return kind == pin_kind ? runtime_.pin_unknown(number) : runtime_.state_unknown(number);
@@ -111,8 +111,11 @@ void UnitElement::map_slots(const RealMatrix& matrix) {
     const auto& locations = runtime_.declarations().locations();
     for (std::size_t n = 0; n < locations.size(); ++n) {
       const MatrixLocation& at = locations[n];
-      location_slots_[n] = matrix.slot(unknown(at.row_kind, at.row_number),
-                                       unknown(at.column_kind, at.column_number));
+      const std::int32_t slot = matrix.slot(unknown(at.row_kind, at.row_number),
+                                            unknown(at.column_kind, at.column_number));
+      location_slots_[n] = slot;
+      runtime_.bind_entry(static_cast<std::int32_t>(n) + 1,
+                          slot >= 0 ? &matrix.values()[static_cast<std::size_t>(slot)] : sink);
     }
     return;
   }
@@ -168,26 +171,24 @@ void UnitElement::evaluate_ac(std::int32_t flag) {
 }
 
 void UnitElement::load(double* x, std::span<double> residual, std::span<double> jacobian) {
-  if (loads_jacobian()) {
-    evaluate(1);
-    // The outputs lie in the order of rows_ (pin currents, then residuals), the entries
-    // in the order of location_slots_.
-    const double* outputs = runtime_.pin_currents().data();
-    const std::int32_t* rows = rows_.data();
-    const std::size_t row_count = rows_.size();
-    for (std::size_t o = 0; o < row_count; ++o) {
-      base_[o] = outputs[o];
-      if (rows[o] != reference) residual[rows[o]] += outputs[o];
-    }
-    const double* entries = runtime_.entries().data();
-    const std::int32_t* slots = location_slots_.data();
-    const std::size_t slot_count = location_slots_.size();
-    for (std::size_t n = 0; n < slot_count; ++n) {
-      if (slots[n] >= 0) jacobian[slots[n]] += entries[n];
-    }
+  if (!loads_jacobian()) {
+    load_by_differences(x, residual, jacobian);
     return;
   }
+  // The entries went into the matrix as the unit loaded them; the outputs lie in the order
+  // of rows_ (pin currents, then residuals).
+  evaluate(1);
+  const double* outputs = runtime_.pin_currents().data();
+  const std::int32_t* rows = rows_.data();
+  const std::size_t row_count = rows_.size();
+  for (std::size_t o = 0; o < row_count; ++o) {
+    base_[o] = outputs[o];
+    if (rows[o] != reference) residual[rows[o]] += outputs[o];
+  }
+}
 
+void UnitElement::load_by_differences(double* x, std::span<double> residual,
+                                      std::span<double> jacobian) {
   evaluate(0);
   for (std::int32_t o = 0; o < output_count(); ++o) {
     base_[o] = output(o);

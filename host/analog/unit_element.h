@@ -32,8 +32,8 @@ class UnitElement {
               std::span<const std::int32_t> pin_unknowns,
               std::span<const std::int32_t> state_unknowns, UnitArena& arena,
               ServiceContext& services);
-  static void count(std::size_t pins, const UnitDeclarations& declarations, std::size_t& ints,
-                    std::size_t& reals, std::size_t& quantities);
+  static void count(std::size_t pins, const UnitDeclarations& declarations,
+                    UnitArena::Sizes& sizes);
 
   Instance& instance() { return instance_; }
   const Instance& instance() const { return instance_; }
@@ -42,9 +42,10 @@ class UnitElement {
   bool loads_jacobian() const { return loads_jacobian_; }
 
   // The matrix entries the unit may write, then their slots once the matrix exists (the real
-  // and the complex matrix share one pattern).
+  // and the complex matrix share one pattern); a unit that loads its own Jacobian adds its
+  // entries straight into the real matrix's values, the sink taking those of the reference.
   void add_pattern(std::vector<std::pair<std::int32_t, std::int32_t>>& pattern) const;
-  void map_slots(const RealMatrix& matrix);
+  void map_slots(RealMatrix& matrix, double* sink);
 
   // Adds the unit's currents and residuals at the runtime's point to residual and its
   // Jacobian to jacobian (the values of the real matrix). Throws AnalysisError on a fault.
@@ -62,6 +63,9 @@ class UnitElement {
  private:
   class Evaluation;
   void evaluate(std::int32_t flag);
+  // The real path of a unit whose Jacobian the host differentiates.
+  [[gnu::noinline]] void load_by_differences(double* x, std::span<double> residual,
+                                             std::span<double> jacobian);
   void evaluate_ac(std::int32_t flag);
   std::int32_t output_count() const { return static_cast<std::int32_t>(rows_.size()); }
   double output(std::int32_t o) const;

@@ -24,10 +24,11 @@ std::string text(complex v) {
 }  // namespace
 
 void UnitRuntime::count(std::size_t pins, std::size_t states, std::size_t locations,
-                        std::size_t& ints, std::size_t& reals, std::size_t& quantities) {
-  ints += 2 * pins + states;
-  reals += pins + states + locations;
-  quantities += states;
+                        UnitArena::Sizes& sizes) {
+  sizes.ints += 2 * pins + states;
+  sizes.reals += pins + states;
+  sizes.quantities += states;
+  sizes.targets += locations;
 }
 
 UnitRuntime::UnitRuntime(std::string_view name, instance_record* record, const CatalogEntry& entry,
@@ -37,8 +38,7 @@ UnitRuntime::UnitRuntime(std::string_view name, instance_record* record, const C
     : pin_unknowns_(arena.ints.take(pin_unknowns.size())),
       state_unknowns_(arena.ints.take(state_unknowns.size())),
       derivative_pin_(arena.ints.take(pin_unknowns.size())),
-      real_outputs_(arena.reals.take(pin_unknowns.size() + state_unknowns.size() +
-                                     declarations.locations().size())),
+      real_outputs_(arena.reals.take(pin_unknowns.size() + state_unknowns.size())),
       state_quantities_(arena.quantities.take(state_unknowns.size())),
       name_(name),
       record_(record),
@@ -51,7 +51,8 @@ UnitRuntime::UnitRuntime(std::string_view name, instance_record* record, const C
   std::copy(state_unknowns.begin(), state_unknowns.end(), state_unknowns_.begin());
   pin_currents_ = real_outputs_.first(pin_unknowns.size());
   residuals_ = real_outputs_.subspan(pin_unknowns.size(), state_unknowns.size());
-  entries_ = real_outputs_.last(declarations.locations().size());
+  entry_targets_ = arena.targets.take(declarations.locations().size());
+  for (double*& target : entry_targets_) target = &arena.sink;
   for (std::int32_t pin : declarations.derivative_pins()) derivative_pin_[pin - 1] = 1;
   for (std::int32_t k = 1; k <= state_count(); ++k) {
     state_quantities_[k - 1] = declarations.state_quantity(k);
@@ -105,7 +106,7 @@ bool UnitRuntime::has_above(std::int32_t k, const char* service) {
 }
 
 bool UnitRuntime::location_reserved(std::int32_t location, const char* service) {
-  if (location >= 1 && location <= static_cast<std::int32_t>(entries_.size())) return true;
+  if (location >= 1 && location <= static_cast<std::int32_t>(entry_targets_.size())) return true;
   fail(std::string("calls ") + service + " for matrix location " + std::to_string(location) +
        ", which it did not reserve");
   return false;
@@ -174,7 +175,7 @@ void UnitRuntime::checked_add_entry(std::int32_t location, double value) {
   if (!std::isfinite(value)) {
     fail("loads " + text(value) + " at matrix location " + std::to_string(location));
   }
-  entries_[location - 1] += value;
+  *entry_targets_[location - 1] += value;
 }
 
 void UnitRuntime::add_ac_entry(std::int32_t location, complex value) {

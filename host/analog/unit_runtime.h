@@ -7,7 +7,8 @@
 // node) with a plus sign, as a resistor from the node to ground would: i = V/R.
 //
 // Set_Ipin_Real and Solve_State set a pin's current or a state's residual for the evaluation
-// (a second call replaces the first); fas_add_mat_term_index adds to its location.
+// (a second call replaces the first); fas_add_mat_term_index adds to its location's entry of
+// the matrix the engine loads, once bound to it (bind_entry), straight into its values.
 #pragma once
 
 #include <algorithm>
@@ -49,8 +50,8 @@ class UnitRuntime {
               const UnitDeclarations& declarations, std::span<const std::int32_t> pin_unknowns,
               std::span<const std::int32_t> state_unknowns, UnitArena& arena);
   // What the arena must hold for a unit with these counts.
-  static void count(std::size_t pins, std::size_t states, std::size_t locations, std::size_t& ints,
-                    std::size_t& reals, std::size_t& quantities);
+  static void count(std::size_t pins, std::size_t states, std::size_t locations,
+                    UnitArena::Sizes& sizes);
   UnitRuntime(UnitRuntime&&) = default;  // its spans point into the arena, not into itself
   UnitRuntime& operator=(UnitRuntime&&) = delete;
 
@@ -63,6 +64,9 @@ class UnitRuntime {
   std::int32_t state_unknown(std::int32_t state) const { return state_unknowns_[state - 1]; }
 
   void bind(const EvaluationPoint* point) { point_ = point; }
+  // Where location n's entries go: its value in the engine's matrix, or a sink for a location
+  // on the reference node. Until bound, every location adds to the sink.
+  void bind_entry(std::int32_t location, double* value) { entry_targets_[location - 1] = value; }
   // Writes the point's state values into the quantities bound to the states (real, complex).
   // The real path's run at every evaluation, inline in the engine's loop.
   void publish_states() const {
@@ -73,7 +77,10 @@ class UnitRuntime {
   void publish_ac_states() const;
   // Clears the outputs of the real or of the complex path, before an evaluation of that path.
   void clear_real_outputs() {
-    std::fill(real_outputs_.begin(), real_outputs_.end(), 0.0);
+    // A few values: stores, not a call of memset.
+    double* out = real_outputs_.data();
+    const std::size_t n = real_outputs_.size();
+    for (std::size_t i = 0; i < n; ++i) out[i] = 0.0;
     if (!fault_.empty()) fault_.clear();
   }
   void clear_ac_outputs();
@@ -107,9 +114,9 @@ class UnitRuntime {
   }
   void set_ac_residual(std::int32_t state, complex residual);
   void add_entry(std::int32_t location, double value) {
-    if (location >= 1 && location <= static_cast<std::int32_t>(entries_.size()) &&
+    if (location >= 1 && location <= static_cast<std::int32_t>(entry_targets_.size()) &&
         std::isfinite(value)) {
-      entries_[location - 1] += value;
+      *entry_targets_[location - 1] += value;
     } else {
       checked_add_entry(location, value);
     }
@@ -119,11 +126,9 @@ class UnitRuntime {
   // Whether above signal k (from 0) exists; a fault of the unit otherwise.
   bool has_above(std::int32_t k, const char* service);
 
-  // Outputs of the last evaluation: pin n's current at n-1, state k's residual at k-1,
-  // location n's entry at n-1.
+  // Outputs of the last evaluation: pin n's current at n-1, state k's residual at k-1.
   std::span<const double> pin_currents() const { return pin_currents_; }
   std::span<const double> residuals() const { return residuals_; }
-  std::span<const double> entries() const { return entries_; }
   std::span<const complex> ac_pin_currents() const { return ac_pin_currents_; }
   std::span<const complex> ac_residuals() const { return ac_residuals_; }
   std::span<const complex> ac_entries() const { return ac_entries_; }
@@ -162,8 +167,9 @@ class UnitRuntime {
   std::span<std::int32_t> state_unknowns_;
   std::span<std::int32_t> derivative_pin_;
   std::span<double> real_outputs_;
-  std::span<double> pin_currents_, residuals_, entries_;  // parts of real_outputs_
-  std::span<quantity_record*> state_quantities_;          // the quantity bound to each state
+  std::span<double> pin_currents_, residuals_;  // parts of real_outputs_
+  std::span<double*> entry_targets_;
+  std::span<quantity_record*> state_quantities_;  // the quantity bound to each state
   std::string fault_;
 
   std::string_view name_;
