@@ -185,7 +185,7 @@ class System {
   std::int32_t size_ = 0;
   std::int32_t first_branch_ = 0;
   UnitArena arena_;
-  std::vector<std::unique_ptr<UnitElement>> units_;
+  std::vector<UnitElement> units_;
   std::vector<std::int32_t> dynamic_;
   std::vector<std::int32_t> limited_nodes_;
 
@@ -212,6 +212,7 @@ class System {
   };
   bool only_read_ = false;
   std::vector<Callback> callbacks_;
+  std::vector<Callback> read_callbacks_;  // those with `read`, in the same order
 
   std::unique_ptr<RealMatrix> jacobian_;
   std::unique_ptr<ComplexMatrix> ac_matrix_;
