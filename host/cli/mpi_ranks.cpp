@@ -1,14 +1,15 @@
 #include "host/cli/mpi_ranks.h"
 
-#include <mpi.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "host/cli/local_workers.h"
+#include "host/cli/mpi_transport_loader.h"
 #include "host/cli/run_executor.h"
 #include "host/cli/workers.h"
 
@@ -42,29 +43,30 @@ WorkerEvent decode_event(int worker, const std::string& bytes) {
   return event;
 }
 
+void send_number(const MpiTransport& mpi, int to, Tag tag, std::int64_t number) {
+  mpi.send(to, tag, &number, sizeof number);
+}
+
 // Rank 0's view: each other rank is one worker.
 class MpiRanks : public Workers {
  public:
-  explicit MpiRanks(int ranks) : ranks_(ranks) {}
+  MpiRanks(const MpiTransport& mpi, int ranks) : mpi_(mpi), ranks_(ranks) {}
 
   int count() const override { return ranks_ - 1; }
   int depth() const override { return 2; }
   void start(int worker, std::int64_t number) override {
-    MPI_Send(&number, 1, MPI_INT64_T, worker + 1, run_tag, MPI_COMM_WORLD);
+    send_number(mpi_, worker + 1, run_tag, number);
   }
   std::optional<WorkerEvent> wait(std::chrono::milliseconds timeout) override {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-      int ready = 0;
-      MPI_Status status;
-      MPI_Iprobe(MPI_ANY_SOURCE, result_tag, MPI_COMM_WORLD, &ready, &status);
-      if (ready != 0) {
-        int size = 0;
-        MPI_Get_count(&status, MPI_BYTE, &size);
+      int source = 0;
+      int tag = 0;
+      int size = 0;
+      if (mpi_.probe(mpi_any, result_tag, 0, &source, &tag, &size) != 0) {
         std::string bytes(static_cast<std::size_t>(size), '\0');
-        MPI_Recv(bytes.data(), size, MPI_BYTE, status.MPI_SOURCE, result_tag, MPI_COMM_WORLD,
-                 MPI_STATUS_IGNORE);
-        return decode_event(status.MPI_SOURCE - 1, bytes);
+        mpi_.receive(source, result_tag, bytes.data(), size);
+        return decode_event(source - 1, bytes);
       }
       if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
       ::usleep(1000);  // an idle coordinator leaves the processor to the workers
@@ -77,24 +79,28 @@ class MpiRanks : public Workers {
   }
 
  private:
+  const MpiTransport& mpi_;
   int ranks_;
 };
 
-void send_event(const WorkerEvent& event) {
+void send_event(const MpiTransport& mpi, const WorkerEvent& event) {
   const std::string bytes = encode(event);
-  MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, 0, result_tag, MPI_COMM_WORLD);
+  mpi.send(0, result_tag, bytes.data(), static_cast<int>(bytes.size()));
 }
 
 // A rank above 0: the runs it is given, each in its worker process, until told to stop. A
 // rank that could not read the netlist (executor null) answers each run with that failure.
-int serve_rank(RunExecutor* executor, const std::string& problem) {
+int serve_rank(const MpiTransport& mpi, RunExecutor* executor, const std::string& problem) {
   std::optional<LocalWorkers> local;
   if (executor != nullptr) local.emplace(*executor, 1);
   for (;;) {
+    int source = 0;
+    int tag = 0;
+    int size = 0;
+    mpi.probe(0, mpi_any, 1, &source, &tag, &size);
     std::int64_t number = 0;
-    MPI_Status status;
-    MPI_Recv(&number, 1, MPI_INT64_T, 0, MPI_ANY_TAG, MPI_COMM_WORLD, &status);
-    if (status.MPI_TAG == stop_tag) return 0;
+    mpi.receive(0, tag, &number, sizeof number);
+    if (tag == stop_tag) return 0;
     std::optional<WorkerEvent> event;
     if (local) {
       local->start(0, number);
@@ -107,46 +113,53 @@ int serve_rank(RunExecutor* executor, const std::string& problem) {
       event->outcome->complete = false;
       event->outcome->failure = problem;
     }
-    send_event(*event);
+    send_event(mpi, *event);
   }
 }
 
 }  // namespace
 
-int run_on_mpi_ranks(RunOptions options, std::ostream& out, std::ostream& err) {
+int run_on_mpi_ranks(const std::filesystem::path& module, RunOptions options, std::ostream& out,
+                     std::ostream& err) {
   if (!started_by_a_launcher()) {
     err << "zebsim: --mpi: not started by an MPI launcher; run mpirun -n K zebsim run --mpi "
            "NETLIST (K - 1 ranks carry out the runs), or srun under Slurm\n";
     return 2;
   }
-  MPI_Init(nullptr, nullptr);
+  const MpiTransport* mpi = nullptr;
+  try {
+    mpi = &load_mpi_transport(module);
+  } catch (const std::runtime_error& error) {
+    err << "zebsim: --mpi: " << error.what() << '\n';
+    return 2;
+  }
   int rank = 0;
   int ranks = 1;
-  MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-  MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+  mpi->start(&rank, &ranks);
   int status = 0;
   if (ranks == 1) {
     err << "zebsim: --mpi with one rank: the plan runs on this rank alone\n";
     status = run_command(options, out, err);
   } else if (rank == 0) {
-    options.workers = [ranks](RunExecutor&) { return std::make_unique<MpiRanks>(ranks); };
+    options.workers = [mpi, ranks](RunExecutor&) {
+      return std::make_unique<MpiRanks>(*mpi, ranks);
+    };
     status = run_command(options, out, err);
-    const std::int64_t none = 0;
-    for (int r = 1; r < ranks; ++r) MPI_Send(&none, 1, MPI_INT64_T, r, stop_tag, MPI_COMM_WORLD);
+    for (int r = 1; r < ranks; ++r) send_number(*mpi, r, stop_tag, 0);
   } else {
     // Rank 0 reports what the netlist and the runs come to; this rank is silent.
     std::ostream silent(nullptr);
     std::ostringstream problem;
     bool served = false;
     options.progress = false;
-    options.serve = [&served](RunExecutor& executor) {
+    options.serve = [mpi, &served](RunExecutor& executor) {
       served = true;
-      return serve_rank(&executor, "");
+      return serve_rank(*mpi, &executor, "");
     };
     run_command(options, silent, problem);
-    if (!served) serve_rank(nullptr, "rank " + std::to_string(rank) + ": " + problem.str());
+    if (!served) serve_rank(*mpi, nullptr, "rank " + std::to_string(rank) + ": " + problem.str());
   }
-  MPI_Finalize();
+  mpi->finish();
   return status;
 }
 

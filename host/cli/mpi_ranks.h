@@ -5,14 +5,16 @@
 // so; with one rank the plan runs on that rank alone.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 
 #include "host/cli/run.h"
 
 namespace host::cli {
 
-// The exit status as run_command's; 2 outside an MPI launcher or in a zebsim built without
-// MPI.
-int run_on_mpi_ranks(RunOptions options, std::ostream& out, std::ostream& err);
+// The exit status as run_command's; 2 outside an MPI launcher, where the MPI module (loaded
+// from `module` only here) cannot be loaded, or in a zebsim built without MPI.
+int run_on_mpi_ranks(const std::filesystem::path& module, RunOptions options, std::ostream& out,
+                     std::ostream& err);
 
 }  // namespace host::cli

@@ -5,7 +5,7 @@
 
 namespace host::cli {
 
-int run_on_mpi_ranks(RunOptions, std::ostream&, std::ostream& err) {
+int run_on_mpi_ranks(const std::filesystem::path&, RunOptions, std::ostream&, std::ostream& err) {
   err << "zebsim: --mpi: this zebsim is built without MPI (the 32-bit build has no Open MPI); "
          "use -j N for local worker processes\n";
   return 2;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "host/cli/list.h"
@@ -17,21 +18,42 @@
 #define ZEB_DEFAULT_PLUGIN_DIR "plugins"
 #endif
 
+#ifndef ZEB_DEFAULT_MPI_MODULE
+#define ZEB_DEFAULT_MPI_MODULE "zebsim_mpi.so"
+#endif
+
 namespace {
+
+// The directory `relative` to zebsim's own (PREFIX/bin) where there is one, as for a zebsim
+// installed under a prefix; nothing otherwise.
+std::optional<std::filesystem::path> installed_beside_zebsim(const char* relative) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  const std::filesystem::path installed = self.parent_path() / relative;
+  if (!std::filesystem::is_directory(installed, error)) return std::nullopt;
+  return installed.lexically_normal();
+}
 
 // The plug-ins: ZEBSIM_PLUGINS where set; else those installed beside zebsim (PREFIX/bin and
 // PREFIX/lib/zebsim/plugins); else the build's, for a zebsim run from its build directory.
 std::filesystem::path default_plugin_dir() {
   if (const char* dir = std::getenv("ZEBSIM_PLUGINS")) return dir;
 #ifdef ZEB_INSTALLED_PLUGIN_DIR
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const std::filesystem::path installed = self.parent_path() / ZEB_INSTALLED_PLUGIN_DIR;
-    if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
-  }
+  if (auto installed = installed_beside_zebsim(ZEB_INSTALLED_PLUGIN_DIR)) return *installed;
 #endif
   return ZEB_DEFAULT_PLUGIN_DIR;
+}
+
+// The module of --mpi, found as the plug-ins are: installed in zebsim's library directory
+// (PREFIX/lib/zebsim) for an installed zebsim, else the build's.
+std::filesystem::path mpi_module() {
+#ifdef ZEB_INSTALLED_LIBRARY_DIR
+  if (auto installed = installed_beside_zebsim(ZEB_INSTALLED_LIBRARY_DIR)) {
+    return *installed / std::filesystem::path(ZEB_DEFAULT_MPI_MODULE).filename();
+  }
+#endif
+  return ZEB_DEFAULT_MPI_MODULE;
 }
 
 }  // namespace
@@ -106,7 +128,7 @@ int main(int argc, char** argv) {
       if (!output_dir.empty()) run_options.output_dir = output_dir;
       run_options.plugin_dir = plugin_dir;
       run_options.progress = !quiet;
-      if (mpi) return host::cli::run_on_mpi_ranks(run_options, std::cout, std::cerr);
+      if (mpi) return host::cli::run_on_mpi_ranks(mpi_module(), run_options, std::cout, std::cerr);
       return host::cli::run_command(run_options, std::cout, std::cerr);
     }
   } catch (const std::exception& error) {
