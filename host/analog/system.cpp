@@ -415,8 +415,18 @@ void System::load(std::span<double> x, const LoadPoint& point) {
   check_stray();
 }
 
+void System::take_ac() {
+  if (ac_taken_) return;
+  UnitArena::Sizes sizes;
+  for (const UnitElement& unit : units_) unit.count_ac(sizes);
+  arena_.complexes.reserve(sizes.complexes);
+  for (UnitElement& unit : units_) unit.take_ac(arena_);
+  ac_taken_ = true;
+}
+
 void System::load_ac(std::span<const double> op, double omega) {
   attach();
+  take_ac();
   std::copy(op.begin(), op.end(), ac_op_.begin());
   for (std::int32_t u = 0; u < size_; ++u) ac_x_[u] = {op[u], 0.0};
   point_.x = ac_op_.data();
@@ -503,6 +513,7 @@ void System::complete(std::span<double> x) {
 
 void System::complete_ac(std::span<const std::complex<double>> x) {
   attach();
+  take_ac();
   std::copy(x.begin(), x.end(), ac_x_.begin());
   point_.ac_x = ac_x_.data();
   analog_.ac_mode = true;

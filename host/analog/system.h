@@ -214,6 +214,9 @@ class System {
     UnitElement* unit;
     bool read;  // its quantities are read after a solution
   };
+  // The units' small-signal storage, taken at the first small-signal solution.
+  void take_ac();
+  bool ac_taken_ = false;
   bool only_read_ = false;
   std::vector<Callback> callbacks_;
   std::vector<Callback> read_callbacks_;  // those with `read`, in the same order

@@ -3,6 +3,7 @@
 // through memory instead of visiting a separate allocation per array and unit.
 #pragma once
 
+#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,7 +35,7 @@ class Arena {
 struct UnitArena {
   // What the units need in all.
   struct Sizes {
-    std::size_t ints = 0, reals = 0, quantities = 0, targets = 0;
+    std::size_t ints = 0, reals = 0, quantities = 0, targets = 0, complexes = 0;
   };
   void reserve(const Sizes& sizes) {
     ints.reserve(sizes.ints);
@@ -47,6 +48,9 @@ struct UnitArena {
   Arena<double> reals;
   Arena<quantity_record*> quantities;
   Arena<double*> targets;  // where each reserved location's entries go
+  // The small-signal path's values, reserved by the first small-signal solution: a run
+  // without one holds none.
+  Arena<std::complex<double>> complexes;
   // Takes the entries of locations on the reference node, which no equation has.
   double sink = 0.0;
 };

@@ -81,8 +81,19 @@ UnitElement::UnitElement(Instance& instance, const UnitDeclarations& declaration
     difference_slots_ = arena.ints.take(outputs * columns.size());
   }
   base_ = arena.reals.take(outputs);
-  ac_plus_.resize(outputs);
-  ac_entries_.resize(loads_jacobian_ ? declarations.locations().size() : outputs * columns.size());
+}
+
+void UnitElement::count_ac(UnitArena::Sizes& sizes) const {
+  runtime_.count_ac(sizes);
+  sizes.complexes +=
+      rows_.size() + (loads_jacobian_ ? location_slots_.size() : rows_.size() * columns_.size());
+}
+
+void UnitElement::take_ac(UnitArena& arena) {
+  runtime_.take_ac(arena);
+  ac_plus_ = arena.complexes.take(rows_.size());
+  ac_entries_ = arena.complexes.take(loads_jacobian_ ? location_slots_.size()
+                                                     : rows_.size() * columns_.size());
 }
 
 void UnitElement::add_pattern(std::vector<std::pair<std::int32_t, std::int32_t>>& pattern) const {
@@ -247,6 +258,7 @@ std::complex<double> UnitElement::ac_pin_current(std::int32_t pin,
                                                  const std::complex<double>* x) const {
   const auto value = [&](std::int32_t u) { return u == reference ? std::complex<double>{} : x[u]; };
   std::complex<double> current;
+  if (ac_entries_.empty()) return current;  // no small-signal solution yet
   if (loads_jacobian()) {
     const auto& locations = runtime_.declarations().locations();
     for (std::size_t n = 0; n < locations.size(); ++n) {

@@ -50,6 +50,9 @@ class UnitElement {
   // Adds the unit's currents and residuals at the runtime's point to residual and its
   // Jacobian to jacobian (the values of the real matrix). Throws AnalysisError on a fault.
   void load(double* x, std::span<double> residual, std::span<double> jacobian);
+  // What the small-signal path takes of the arena, then taking it, once, before load_ac.
+  void count_ac(UnitArena::Sizes& sizes) const;
+  void take_ac(UnitArena& arena);
   // Adds the unit's small-signal Jacobian, with ac_x holding the operating point.
   void load_ac(std::complex<double>* ac_x, std::span<std::complex<double>> matrix);
 
@@ -89,9 +92,11 @@ class UnitElement {
   UnitRuntime runtime_;
   each_iter_fn each_iter_ac_;
   Instance& instance_;
-  std::vector<std::complex<double>> ac_plus_;
-  // The last small-signal entries: per reserved location, or per output and column.
-  std::vector<std::complex<double>> ac_entries_;
+  // Taken by the first small-signal solution (take_ac): the outputs at the upper point of a
+  // central difference, and the last small-signal entries, per reserved location or per output
+  // and column.
+  std::span<std::complex<double>> ac_plus_;
+  std::span<std::complex<double>> ac_entries_;
 };
 
 }  // namespace host::analog

@@ -43,10 +43,7 @@ UnitRuntime::UnitRuntime(std::string_view name, instance_record* record, const C
       name_(name),
       record_(record),
       declarations_(&declarations),
-      above_count_(static_cast<std::int32_t>(entry.watched.size())),
-      ac_pin_currents_(pin_unknowns.size()),
-      ac_residuals_(state_unknowns.size()),
-      ac_entries_(declarations.locations().size()) {
+      above_count_(static_cast<std::int32_t>(entry.watched.size())) {
   std::copy(pin_unknowns.begin(), pin_unknowns.end(), pin_unknowns_.begin());
   std::copy(state_unknowns.begin(), state_unknowns.end(), state_unknowns_.begin());
   pin_currents_ = real_outputs_.first(pin_unknowns.size());
@@ -64,6 +61,16 @@ UnitRuntime::UnitRuntime(std::string_view name, instance_record* record, const C
     derivative_quantities_.push_back(
         {record->quantities[q], unknown(binding.plus), unknown(binding.minus)});
   }
+}
+
+void UnitRuntime::count_ac(UnitArena::Sizes& sizes) const {
+  sizes.complexes += pin_unknowns_.size() + state_unknowns_.size() + entry_targets_.size();
+}
+
+void UnitRuntime::take_ac(UnitArena& arena) {
+  ac_pin_currents_ = arena.complexes.take(pin_unknowns_.size());
+  ac_residuals_ = arena.complexes.take(state_unknowns_.size());
+  ac_entries_ = arena.complexes.take(entry_targets_.size());
 }
 
 void UnitRuntime::publish_ac_states() const {
@@ -149,7 +156,7 @@ void UnitRuntime::checked_set_pin_current(std::int32_t pin, double current) {
 }
 
 void UnitRuntime::set_ac_pin_current(std::int32_t pin, complex current) {
-  if (!pin_in_range(pin, "Set_Ipin_Complex")) return;
+  if (!pin_in_range(pin, "Set_Ipin_Complex") || ac_pin_currents_.empty()) return;
   if (!finite(current)) fail("gives current " + text(current) + " on pin " + std::to_string(pin));
   ac_pin_currents_[pin - 1] = current;
 }
@@ -163,7 +170,7 @@ void UnitRuntime::checked_set_residual(std::int32_t state, double residual) {
 }
 
 void UnitRuntime::set_ac_residual(std::int32_t state, complex residual) {
-  if (!state_in_range(state, "Solve_State_Complex")) return;
+  if (!state_in_range(state, "Solve_State_Complex") || ac_residuals_.empty()) return;
   if (!finite(residual)) {
     fail("gives residual " + text(residual) + " for state " + std::to_string(state));
   }
@@ -179,7 +186,7 @@ void UnitRuntime::checked_add_entry(std::int32_t location, double value) {
 }
 
 void UnitRuntime::add_ac_entry(std::int32_t location, complex value) {
-  if (!location_reserved(location, "fas_add_mat_term_index_cmplx")) return;
+  if (!location_reserved(location, "fas_add_mat_term_index_cmplx") || ac_entries_.empty()) return;
   if (!finite(value)) {
     fail("loads " + text(value) + " at matrix location " + std::to_string(location));
   }

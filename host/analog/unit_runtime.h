@@ -64,6 +64,10 @@ class UnitRuntime {
   std::int32_t state_unknown(std::int32_t state) const { return state_unknowns_[state - 1]; }
 
   void bind(const EvaluationPoint* point) { point_ = point; }
+  // The small-signal outputs: what they take of the arena, then taking it. Before, the
+  // complex services have nowhere to write and change nothing.
+  void count_ac(UnitArena::Sizes& sizes) const;
+  void take_ac(UnitArena& arena);
   // Where location n's entries go: its value in the engine's matrix, or a sink for a location
   // on the reference node. Until bound, every location adds to the sink.
   void bind_entry(std::int32_t location, double* value) { entry_targets_[location - 1] = value; }
@@ -177,7 +181,7 @@ class UnitRuntime {
   const UnitDeclarations* declarations_;
   std::int32_t above_count_;
   std::vector<DerivativeQuantity> derivative_quantities_;
-  std::vector<complex> ac_pin_currents_, ac_residuals_, ac_entries_;
+  std::span<complex> ac_pin_currents_, ac_residuals_, ac_entries_;
 };
 
 }  // namespace host::analog
