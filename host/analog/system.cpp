@@ -496,7 +496,7 @@ void System::run_end_computed(bool ac) {
     services_.completing = tracing ? nullptr : &runtime;
     callback.function(callback.instance);
     services_.completing = services_.evaluating = nullptr;
-    if (!runtime.fault().empty()) {
+    if (runtime.faulted()) {
       throw AnalysisError(context() + ": after the solution, " + runtime.fault());
     }
   }

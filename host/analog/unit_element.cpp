@@ -168,7 +168,7 @@ void UnitElement::evaluate(std::int32_t flag) {
     const Evaluation current(*this);
     each_iter_(record_, flag);
   }
-  if (!runtime_.fault().empty()) throw AnalysisError(runtime_.fault());
+  if (runtime_.faulted()) throw AnalysisError(runtime_.fault());
 }
 
 void UnitElement::evaluate_ac(std::int32_t flag) {
@@ -178,7 +178,7 @@ void UnitElement::evaluate_ac(std::int32_t flag) {
     const Evaluation current(*this);
     each_iter_ac_(record_, flag);
   }
-  if (!runtime_.fault().empty()) throw AnalysisError(runtime_.fault());
+  if (runtime_.faulted()) throw AnalysisError(runtime_.fault());
 }
 
 void UnitElement::load(double* x, std::span<double> residual, std::span<double> jacobian) {

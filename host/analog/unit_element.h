@@ -85,11 +85,12 @@ class UnitElement {
   // Outputs are the pin currents (pins 1..n), then the state residuals; rows_[o] is the
   // equation each adds to, or `reference`.
   std::span<std::int32_t> rows_;
+  std::span<double> base_;  // outputs of the last evaluation at the iterate itself
+  UnitRuntime runtime_;
+  // What a unit that loads its own Jacobian does not read in its iterations.
   std::span<std::int32_t> columns_;           // distinct unknowns the unit reads
   std::span<std::int32_t> location_slots_;    // per reserved location
   std::span<std::int32_t> difference_slots_;  // output o, column j at o * columns + j
-  std::span<double> base_;  // outputs of the last evaluation at the iterate itself
-  UnitRuntime runtime_;
   each_iter_fn each_iter_ac_;
   Instance& instance_;
   // Taken by the first small-signal solution (take_ac): the outputs at the upper point of a

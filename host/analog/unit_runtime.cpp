@@ -85,10 +85,13 @@ void UnitRuntime::clear_ac_outputs() {
   std::fill(ac_residuals_.begin(), ac_residuals_.end(), complex{});
   std::fill(ac_entries_.begin(), ac_entries_.end(), complex{});
   fault_.clear();
+  faulted_ = false;
 }
 
 void UnitRuntime::fail(std::string message) {
-  if (fault_.empty()) fault_ = "instance '" + std::string(name_) + "' " + std::move(message);
+  if (faulted_) return;
+  fault_ = "instance '" + std::string(name_) + "' " + std::move(message);
+  faulted_ = true;
 }
 
 bool UnitRuntime::pin_in_range(std::int32_t pin, const char* service) {

@@ -85,7 +85,10 @@ class UnitRuntime {
     double* out = real_outputs_.data();
     const std::size_t n = real_outputs_.size();
     for (std::size_t i = 0; i < n; ++i) out[i] = 0.0;
-    if (!fault_.empty()) fault_.clear();
+    if (faulted_) {
+      fault_.clear();
+      faulted_ = false;
+    }
   }
   void clear_ac_outputs();
 
@@ -139,6 +142,7 @@ class UnitRuntime {
 
   // The first fault of the unit's service calls since the outputs were last cleared, or empty.
   const std::string& fault() const { return fault_; }
+  bool faulted() const { return faulted_; }
 
  private:
   bool valid_pin(std::int32_t pin) const { return pin >= 1 && pin <= pin_count(); }
@@ -174,8 +178,9 @@ class UnitRuntime {
   std::span<double> pin_currents_, residuals_;  // parts of real_outputs_
   std::span<double*> entry_targets_;
   std::span<quantity_record*> state_quantities_;  // the quantity bound to each state
-  std::string fault_;
+  bool faulted_ = false;                          // fault_ is not empty
 
+  std::string fault_;
   std::string_view name_;
   instance_record* record_;
   const UnitDeclarations* declarations_;
