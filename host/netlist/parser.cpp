@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
@@ -102,7 +104,7 @@ class Parser {
   }
 
   void claim_name(const Token& name) {
-    const auto [at, added] = names_.emplace(lower(name.text), name);
+    const auto [at, added] = names_.try_emplace(lower(name.text), name);
     if (!added) {
       throw NetlistError(name.where, "'" + name.text + "' is defined twice (first at " +
                                          describe(at->second.where) + ")");
@@ -583,12 +585,10 @@ class Parser {
       if (unit != nullptr) item.port = item.name.substr(dot + 1);
     }
     if (unit == nullptr) {
-      std::vector<std::string> names;
-      for (const auto& entry : names_) names.push_back(entry.second.text);
       throw NetlistError(item.where, what +
                                          "no voltage source, inductor, controlled source or "
                                          "instance of that name (a unit's pin is INSTANCE.PORT)" +
-                                         did_you_mean(item.name, names));
+                                         did_you_mean(item.name, element_names()));
     }
     if (unit->entry->kind != UnitKind::analog) {
       throw NetlistError(item.where, what + unit->name + " is a logic cell, which has no currents");
@@ -610,7 +610,22 @@ class Parser {
                                        item.port + "' (it has" + ports + ")");
   }
 
-  std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
+  // The names in the order of their lower-case keys, so that a suggestion does not depend on
+  // the order of a hash table.
+  std::vector<std::string> analog_node_names() const {
+    std::vector<std::string> names(nodes_.begin(), nodes_.end());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> element_names() const {
+    std::vector<const std::pair<const std::string, Token>*> entries;
+    for (const auto& entry : names_) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<std::string> names;
+    for (const auto* entry : entries) names.push_back(entry->second.text);
+    return names;
+  }
   // A measurement of an analysis the netlist runs, on its nodes and voltage sources, or of
   // .param values and the measurements of the analysis before it.
   void check_measure(std::size_t index) const {
@@ -683,12 +698,12 @@ class Parser {
   }
 
   Netlist netlist_;
-  std::map<std::string, Token> names_;  // instances and sources by lower-case name
-  Spellings node_spellings_;            // nodes and signals
+  std::unordered_map<std::string, Token> names_;  // instances and sources by lower-case name
+  Spellings node_spellings_;                      // nodes and signals
   ControlLines controls_{netlist_};
-  std::set<std::string> nodes_;     // analog
-  std::set<std::string> signals_;   // digital
-  std::set<std::string> mos_base_;  // instances with above signals, in lower case
+  std::unordered_set<std::string> nodes_;  // analog
+  std::set<std::string> signals_;          // digital
+  std::set<std::string> mos_base_;         // instances with above signals, in lower case
 };
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
 
 namespace host::netlist {
 
@@ -83,6 +85,7 @@ class Reader {
         continue;
       }
       Statement statement;
+      statement.tokens.reserve(8);  // an element line's tokens, in one allocation
       tokenize(line, where, statement.tokens);
       if (statement.tokens.empty()) continue;
       const std::string keyword = lower(statement.tokens.front().text);
@@ -204,8 +207,18 @@ std::string cut_long_words(const std::string& problem) {
 
 }  // namespace
 
+FileName::FileName() : FileName(std::string()) {}
+
+FileName::FileName(const std::string& name) {
+  // Few names, each kept to the end of the process: a set of them, its elements never moving.
+  static std::mutex guard;
+  static auto* const names = new std::unordered_set<std::string>;
+  const std::lock_guard lock(guard);
+  name_ = &*names->insert(name).first;
+}
+
 NetlistError::NetlistError(const Location& where, const std::string& problem)
-    : std::runtime_error(where.file + ":" + std::to_string(where.line) + ": " +
+    : std::runtime_error(where.file.str() + ":" + std::to_string(where.line) + ": " +
                          cut_long_words(problem)) {}
 
 void tokenize(const std::string& line, const Location& where, std::vector<Token>& tokens) {

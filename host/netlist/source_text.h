@@ -10,8 +10,25 @@
 
 namespace host::netlist {
 
+// The name of a netlist file as messages show it: as the user named it, or relative to the
+// including file. Each name is kept once per process, so that the many places pointing at one
+// file (every token, every element) cost a pointer each.
+class FileName {
+ public:
+  FileName();
+  FileName(const std::string& name);  // implicit: a name converts
+  FileName(const char* name) : FileName(std::string(name)) {}
+  const std::string& str() const { return *name_; }
+  operator const std::string&() const { return *name_; }
+  friend bool operator==(const FileName& a, const FileName& b) { return a.name_ == b.name_; }
+  friend bool operator==(const FileName& a, const std::string& b) { return *a.name_ == b; }
+
+ private:
+  const std::string* name_;
+};
+
 struct Location {
-  std::string file;  // as the user named it, or relative to the including file
+  FileName file;
   int line = 0;
 };
 

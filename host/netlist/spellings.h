@@ -2,9 +2,8 @@
 // first written in: `R2 out GND 1k` and `.save v(OUT)` name one node, written "out".
 #pragma once
 
-#include <map>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "host/netlist/source_text.h"
 
@@ -14,7 +13,7 @@ class Spellings {
  public:
   // The name as first written; a new name is recorded as given.
   const std::string& of(const std::string& name) {
-    return spellings_.emplace(lower(name), name).first->second;
+    return spellings_.try_emplace(lower(name), name).first->second;
   }
   bool contains(const std::string& name) const { return spellings_.count(lower(name)) != 0; }
   // The name as first written, or as given when it is new.
@@ -22,14 +21,9 @@ class Spellings {
     const auto found = spellings_.find(lower(name));
     return found == spellings_.end() ? name : found->second;
   }
-  std::vector<std::string> all() const {
-    std::vector<std::string> names;
-    for (const auto& entry : spellings_) names.push_back(entry.second);
-    return names;
-  }
 
  private:
-  std::map<std::string, std::string> spellings_;  // by lower-case name
+  std::unordered_map<std::string, std::string> spellings_;  // by lower-case name
 };
 
 }  // namespace host::netlist
