@@ -5,6 +5,7 @@
 
 #include "host/catalog.h"
 #include "host/netlist/cursor.h"
+#include "host/netlist/interrupted.h"
 #include "host/netlist/parameters.h"
 #include "host/netlist/suggestion.h"
 
@@ -89,10 +90,21 @@ struct Level {
 
 class Expander {
  public:
-  explicit Expander(SourceText& source) : source_(source) {}
+  Expander(SourceText& source, const std::atomic<bool>* stop) : source_(source), stop_(stop) {}
 
   Deck expand(const std::map<std::string, double>& overrides) {
     std::vector<Statement> top = collect(std::move(source_.statements));
+    try {
+      return expand(overrides, top);
+    } catch (const Interrupted&) {
+      abandon(top);
+      abandon(deck_);
+      throw;
+    }
+  }
+
+ private:
+  Deck expand(const std::map<std::string, double>& overrides, std::vector<Statement>& top) {
     for (const auto& [name, value] : overrides) {
       if (!top_scope_.set(name, value)) {
         throw NetlistError(source_.title_where.file.str() + ": no parameter '" + name +
@@ -107,7 +119,6 @@ class Expander {
     return std::move(deck_);
   }
 
- private:
   // Takes the .subckt definitions and the top level's .param lines out of the statements.
   std::vector<Statement> collect(std::vector<Statement> statements) {
     std::vector<Statement> top;
@@ -229,6 +240,7 @@ class Expander {
 
   // A statement of the top level is moved in; one of a definition is copied for each instance.
   void emit(Statement statement, const Level& level) {
+    check_stop(stop_);
     const char kind = statement.kind();
     if (kind == 'x') {
       const std::size_t at = instantiated_name(statement.tokens);
@@ -385,6 +397,7 @@ class Expander {
   }
 
   SourceText& source_;
+  const std::atomic<bool>* stop_;
   Deck deck_;
   ParameterScope top_scope_;
   std::map<std::string, std::unique_ptr<Subcircuit>> subcircuits_;  // by lower-case name
@@ -406,8 +419,9 @@ std::size_t instantiated_name(const std::vector<Token>& tokens) {
   return end >= 2 ? end - 1 : 0;
 }
 
-Deck expand_deck(SourceText source, const std::map<std::string, double>& overrides) {
-  return Expander(source).expand(overrides);
+Deck expand_deck(SourceText source, const std::map<std::string, double>& overrides,
+                 const std::atomic<bool>* stop) {
+  return Expander(source, stop).expand(overrides);
 }
 
 }  // namespace host::netlist

@@ -14,6 +14,7 @@
 #include "host/netlist/cursor.h"
 #include "host/netlist/deck.h"
 #include "host/netlist/expression.h"
+#include "host/netlist/interrupted.h"
 #include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/netlist_checks.h"
@@ -51,16 +52,25 @@ void check_count(const Location& where, const std::string& name, std::size_t cou
 
 class Parser {
  public:
-  explicit Parser(const std::filesystem::path& file) { netlist_.file = file; }
+  Parser(const std::filesystem::path& file, const std::atomic<bool>* stop) : stop_(stop) {
+    netlist_.file = file;
+  }
 
   Netlist parse(const std::map<std::string, double>& overrides) {
-    SourceText source = read_source(netlist_.file);
+    SourceText source = read_source(netlist_.file, stop_);
     netlist_.title = source.title;
-    Deck deck = expand_deck(std::move(source), overrides);
-    netlist_.parameters = std::move(deck.parameters);
-    netlist_.warnings = std::move(deck.warnings);
-    const std::vector<Statement>& statements = deck.statements;
-    for (const Statement& statement : statements) parse_statement(statement);
+    deck_ = expand_deck(std::move(source), overrides, stop_);
+    netlist_.parameters = std::move(deck_.parameters);
+    netlist_.warnings = std::move(deck_.warnings);
+    const std::vector<Statement>& statements = deck_.statements;
+    // About one name and one new node per statement (a chain of elements).
+    names_.reserve(statements.size());
+    node_spellings_.reserve(statements.size());
+    nodes_.reserve(statements.size());
+    for (const Statement& statement : statements) {
+      check_stop(stop_);
+      parse_statement(statement);
+    }
     const Location end =
         statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
     spell_references();
@@ -697,6 +707,8 @@ class Parser {
     return {netlist_.file.string(), 1};
   }
 
+  const std::atomic<bool>* stop_;
+  Deck deck_;  // the statements the netlist is read from
   Netlist netlist_;
   std::unordered_map<std::string, Token> names_;  // instances and sources by lower-case name
   Spellings node_spellings_;                      // nodes and signals
@@ -723,8 +735,15 @@ bool Netlist::has_analog_parts() const {
 }
 
 Netlist parse_netlist(const std::filesystem::path& file,
-                      const std::map<std::string, double>& overrides) {
-  return Parser(file).parse(overrides);
+                      const std::map<std::string, double>& overrides,
+                      const std::atomic<bool>* stop) {
+  auto parser = std::make_unique<Parser>(file, stop);
+  try {
+    return parser->parse(overrides);
+  } catch (const Interrupted&) {
+    abandon(parser);  // the process ends at once: see abandon()
+    throw;
+  }
 }
 
 }  // namespace host::netlist

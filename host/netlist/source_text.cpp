@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "host/netlist/interrupted.h"
+
 namespace host::netlist {
 
 namespace {
@@ -37,6 +39,8 @@ struct Part {
 
 class Reader {
  public:
+  explicit Reader(const std::atomic<bool>* stop) : stop_(stop) {}
+
   SourceText text;
 
   void read(const Part& part) {
@@ -62,6 +66,7 @@ class Reader {
     std::string line;
     Location where{part.shown, 0};
     while (std::getline(in, line)) {
+      check_stop(stop_);
       ++where.line;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       // A UTF-8 byte-order mark, as some editors write at the start of a file.
@@ -152,6 +157,7 @@ class Reader {
   }
 
  private:
+  const std::atomic<bool>* stop_;
   std::vector<std::string> open_;  // the files (and sections) being read, outermost first
 };
 
@@ -261,9 +267,14 @@ void tokenize(const std::string& line, const Location& where, std::vector<Token>
   }
 }
 
-SourceText read_source(const std::filesystem::path& file) {
-  Reader reader;
-  reader.read({file, file.string(), nullptr, nullptr});
+SourceText read_source(const std::filesystem::path& file, const std::atomic<bool>* stop) {
+  Reader reader(stop);
+  try {
+    reader.read({file, file.string(), nullptr, nullptr});
+  } catch (const Interrupted&) {
+    abandon(reader.text);
+    throw;
+  }
   for (const Statement& statement : reader.text.statements) check_brackets(statement);
   return std::move(reader.text);
 }
@@ -274,8 +285,10 @@ char Statement::kind() const {
 }
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // ASCII, as std::tolower in the C locale, without its call per character.
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return text;
 }
 

@@ -3,6 +3,7 @@
 // keeps the file and line it came from, so that every error can name them.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -77,7 +78,7 @@ std::string lower(std::string text);
 // lines between `.lib SECTION` and `.endl` in FILE (a section is read only so). Throws
 // NetlistError for a file that cannot be read, an include cycle, a missing or unclosed
 // section, a continuation line with nothing to continue, or a bracket left open at the end of
-// a statement.
-SourceText read_source(const std::filesystem::path& file);
+// a statement; Interrupted once `stop` is set.
+SourceText read_source(const std::filesystem::path& file, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace host::netlist

@@ -15,6 +15,7 @@ class Spellings {
   const std::string& of(const std::string& name) {
     return spellings_.try_emplace(lower(name), name).first->second;
   }
+  void reserve(std::size_t names) { spellings_.reserve(names); }
   bool contains(const std::string& name) const { return spellings_.count(lower(name)) != 0; }
   // The name as first written, or as given when it is new.
   std::string known(const std::string& name) const {
