@@ -18,12 +18,14 @@
 #include "frame/host_services.h"
 #include "host/analog/circuit.h"
 #include "host/analog/system.h"
+#include "host/analog/unit_element.h"
 #include "host/catalog.h"
 #include "host/design.h"
 #include "host/elaborate.h"
 #include "host/event/logic_simulation.h"
 #include "host/generics.h"
 #include "host/loader.h"
+#include "host/services/service_context.h"
 #include "host/simulation.h"
 
 #ifdef ZEB_NOOP_SERVICES
@@ -121,9 +123,16 @@ struct AnalogRig {
     }
 #endif
     simulation().state().current_object = instance->object_index;
+#ifndef ZEB_NOOP_SERVICES
+    // The services answer through the unit's runtime, as they do in the engine's iterations.
+    simulation().services().evaluating = &circuit->system().unit(instance->name)->runtime();
+#endif
   }
   void finish() {
-    if constexpr (!noop) circuit->system().detach();
+#ifndef ZEB_NOOP_SERVICES
+    simulation().services().evaluating = nullptr;
+    circuit->system().detach();
+#endif
   }
 };
 

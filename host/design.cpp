@@ -1,5 +1,6 @@
 #include "host/design.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "host/design_state.h"
@@ -64,12 +65,11 @@ Instance& Design::add(std::string name, const CatalogEntry& entry_data, const Pl
     } else {
       build_analog(*instance, *entry);
     }
+    const auto generics = static_cast<std::size_t>(entry->generic_count);
     record->generic_count = entry->generic_count;
-    record->generics =
-        memory.make_array<generic_record*>(static_cast<std::size_t>(entry->generic_count));
-    for (std::int32_t g = 0; g < entry->generic_count; ++g) {
-      record->generics[g] = memory.make<generic_record>();
-    }
+    record->generics = memory.make_resizable_array<generic_record*>(generics);
+    generic_record* values = memory.make_array<generic_record>(generics);
+    for (std::size_t g = 0; g < generics; ++g) record->generics[g] = &values[g];
     apply_catalog_defaults(*instance);
   } catch (...) {
     building_ = nullptr;
@@ -91,27 +91,34 @@ const Instance* Design::find(std::string_view name) const {
   return it == by_name_.end() ? nullptr : it->second;
 }
 
+// A quantity record with its real and complex values in its own first bytes, which the
+// plug-ins never touch: one record to reach instead of three.
+static quantity_record* make_quantity(Memory& memory) {
+  auto* quantity = memory.make<quantity_record>();
+  static_assert(sizeof quantity->reserved_00 >= sizeof(double) + sizeof(ac_value));
+  quantity->value = new (quantity->reserved_00) double(0.0);
+  quantity->ac = new (quantity->reserved_00 + sizeof(double)) ac_value{0.0, 0.0};
+  return quantity;
+}
+
 void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
   Memory& memory = state_.memory;
   instance_record* record = instance.record;
 
   const std::int32_t pins = entry.pin_count();
+  const auto quantities = entry.quantities.size();
   record->pins = memory.make_array<pin_record*>(static_cast<std::size_t>(pins));
+  record->quantities = memory.make_array<quantity_record*>(quantities);
+  record->aboves = memory.make_array<above_record*>(entry.watched.size());
   for (std::int32_t n = 1; n <= pins; ++n) {
     auto* pin = memory.make<pin_record>();
-    pin->voltage = memory.make<quantity_record>();
-    pin->voltage->value = memory.make<double>();
-    pin->voltage->ac = memory.make<ac_value>();
+    pin->voltage = make_quantity(memory);
     record->pins[n - 1] = pin;
   }
 
-  const auto quantities = entry.quantities.size();
-  record->quantities = memory.make_array<quantity_record*>(quantities);
   for (std::size_t q = 0; q < quantities; ++q) {
     const QuantityBinding& binding = entry.quantities[q];
-    auto* quantity = memory.make<quantity_record>();
-    quantity->value = memory.make<double>();
-    quantity->ac = memory.make<ac_value>();
+    quantity_record* quantity = make_quantity(memory);
     if (binding.kind == QuantityKind::across || binding.kind == QuantityKind::through) {
       quantity->plus = binding.plus > 0 ? record->pins[binding.plus - 1] : nullptr;
       quantity->minus = binding.minus > 0 ? record->pins[binding.minus - 1] : nullptr;
@@ -119,7 +126,6 @@ void Design::build_analog(Instance& instance, const CatalogEntry& entry) {
     record->quantities[q] = quantity;
   }
 
-  record->aboves = memory.make_array<above_record*>(entry.watched.size());
   for (std::size_t k = 0; k < entry.watched.size(); ++k) {
     auto* above = memory.make<above_record>();
     above->watched = record->quantities[entry.watched[k]];

@@ -25,12 +25,31 @@ std::size_t round_up(std::size_t size) {
   return (size + alignment - 1) / alignment * alignment;
 }
 
-[[noreturn]] void out_of_memory(std::size_t size) {
+// Records are placed at multiples of 8 bytes, the alignment of their doubles and pointers
+// in both word sizes.
+constexpr std::size_t record_alignment = 8;
+
+}  // namespace
+
+void Memory::out_of_memory(std::size_t size) {
   std::fprintf(stderr, "zebsim: out of memory allocating %zu bytes; stopping\n", size);
   std::exit(3);
 }
 
-}  // namespace
+void* Memory::place(std::size_t size) {
+  if (!use_chunks || size > largest_carved) return allocate_large(size);
+  const std::size_t needed = (size + record_alignment - 1) / record_alignment * record_alignment;
+  if (record_chunks_.empty() || record_chunks_.back().used + needed > chunk_size) {
+    auto* base = static_cast<unsigned char*>(std::calloc(1, chunk_size));
+    if (base == nullptr) out_of_memory(chunk_size);
+    record_chunks_.push_back({base, 0});
+  }
+  Chunk& chunk = record_chunks_.back();
+  unsigned char* block = chunk.base + chunk.used;
+  chunk.used += needed;
+  ++block_count_;
+  return block;
+}
 
 void* Memory::allocate_large(std::size_t size) {
   void* block = std::calloc(1, size == 0 ? 1 : size);
@@ -102,6 +121,8 @@ void Memory::release_all() {
   large_.clear();
   for (const Chunk& chunk : chunks_) std::free(chunk.base);
   chunks_.clear();
+  for (const Chunk& chunk : record_chunks_) std::free(chunk.base);
+  record_chunks_.clear();
   block_count_ = 0;
 }
 

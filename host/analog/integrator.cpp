@@ -94,12 +94,20 @@ ErrorEstimate truncation_error(const History& history, Method method, std::int32
 
   std::array<std::span<const double>, History::depth> past;
   for (std::int32_t k = 1; k < points; ++k) past[k - 1] = history.x(k - 1);
+  // The divided differences' time spans are the same for every unknown: their reciprocals
+  // are taken once.
+  std::array<std::array<double, 4>, 4> span{};
+  for (std::int32_t level = 1; level < points; ++level) {
+    for (std::int32_t i = 0; i + level < points; ++i) {
+      span[level][i] = 1.0 / (times[i + level] - times[i]);
+    }
+  }
   for (std::int32_t u : dynamic) {
     std::array<double, 4> d{x[u]};
     for (std::int32_t k = 1; k < points; ++k) d[k] = past[k - 1][u];
     for (std::int32_t level = 1; level < points; ++level) {
       for (std::int32_t i = 0; i + level < points; ++i) {
-        d[i] = (d[i + 1] - d[i]) / (times[i + level] - times[i]);
+        d[i] = (d[i + 1] - d[i]) * span[level][i];
       }
     }
     const double error = scale * std::abs(d[0]);

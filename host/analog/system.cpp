@@ -43,6 +43,8 @@ System::System(Circuit& circuit)
   arena_.reals.reserve(reals);
   arena_.quantities.reserve(quantities);
 
+  // The units lie in one block in circuit order, as their records and arrays do.
+  units_.reserve(circuit.units().size());
   std::int32_t next = node_count_;
   std::vector<bool> dynamic(static_cast<std::size_t>(node_count_), false);
   // Every so many units, a look at whether the run was stopped: a stride cheap against the
@@ -64,8 +66,7 @@ System::System(Circuit& circuit)
         dynamic_.push_back(u);
       }
     }
-    units_.push_back(
-        std::make_unique<UnitElement>(instance, *declared, pins, states, arena_, services_));
+    units_.emplace_back(instance, *declared, pins, states, arena_, services_);
   }
   first_branch_ = next;
   for (const Source& source : circuit.sources()) {
@@ -108,15 +109,16 @@ System::System(Circuit& circuit)
   point_.ac_x = ac_x_.data();
 
   std::unordered_map<const instance_record*, UnitElement*> by_record;
-  for (auto& unit : units_) by_record.emplace(unit->instance().record, unit.get());
+  for (auto& unit : units_) by_record.emplace(unit.instance().record, &unit);
   for (const EndComputedCallback& registered : state_.end_computed) {
     if (auto found = by_record.find(registered.instance); found != by_record.end()) {
       const CatalogEntry* entry = found->second->instance().entry;
       const bool read = entry == nullptr || !entry->watched.empty();
       callbacks_.push_back({registered.callback, registered.instance, found->second, read});
+      if (read) read_callbacks_.push_back(callbacks_.back());
     }
   }
-  for (auto& unit : units_) unit->runtime().bind(&point_);
+  for (auto& unit : units_) unit.runtime().bind(&point_);
 }
 
 void System::check_interruption() const {
@@ -139,7 +141,7 @@ System::~System() {
 
 void System::attach() {
   if (attached_) return;
-  for (auto& unit : units_) analog_.attach(unit->instance().object_index, &unit->runtime());
+  for (auto& unit : units_) analog_.attach(unit.instance().object_index, &unit.runtime());
   attached_ = true;
 }
 
@@ -211,7 +213,7 @@ void System::build_pattern() {
     }
   }
   for (const LinearEntry& entry : linear_entries_) pattern.emplace_back(entry.row, entry.column);
-  for (const auto& unit : units_) unit->add_pattern(pattern);
+  for (const auto& unit : units_) unit.add_pattern(pattern);
 
   jacobian_ = std::make_unique<RealMatrix>(size_, pattern);
   for (std::int32_t n = 0; n < node_count_; ++n) gmin_slots_.push_back(jacobian_->slot(n, n));
@@ -223,7 +225,7 @@ void System::build_pattern() {
     s.branch_minus = jacobian_->slot(s.branch, s.minus);
   }
   for (LinearEntry& entry : linear_entries_) entry.slot = jacobian_->slot(entry.row, entry.column);
-  for (auto& unit : units_) unit->map_slots(*jacobian_);
+  for (auto& unit : units_) unit.map_slots(*jacobian_);
 }
 
 std::int32_t System::node_unknown(std::string_view node) const {
@@ -243,8 +245,8 @@ std::int32_t System::branch_unknown(std::string_view source) const {
 
 std::int32_t System::state_unknown(std::string_view instance, std::int32_t state) const {
   for (const auto& unit : units_) {
-    if (unit->instance().name != instance) continue;
-    const UnitRuntime& runtime = unit->runtime();
+    if (unit.instance().name != instance) continue;
+    const UnitRuntime& runtime = unit.runtime();
     return state >= 1 && state <= runtime.state_count() ? runtime.state_unknown(state) : -1;
   }
   return -1;
@@ -252,7 +254,7 @@ std::int32_t System::state_unknown(std::string_view instance, std::int32_t state
 
 const UnitElement* System::unit(std::string_view instance) const {
   for (const auto& unit : units_) {
-    if (unit->instance().name == instance) return unit.get();
+    if (unit.instance().name == instance) return &unit;
   }
   return nullptr;
 }
@@ -267,10 +269,10 @@ std::string System::describe(std::int32_t unknown) const {
         attached += name;
       };
       for (const auto& unit : units_) {
-        const UnitRuntime& runtime = unit->runtime();
+        const UnitRuntime& runtime = unit.runtime();
         for (std::int32_t n = 1; n <= runtime.pin_count(); ++n) {
           if (runtime.pin_unknown(n) == unknown) {
-            add(unit->instance().name);
+            add(unit.instance().name);
             break;
           }
         }
@@ -287,10 +289,10 @@ std::string System::describe(std::int32_t unknown) const {
     }
     case UnknownKind::state:
       for (const auto& unit : units_) {
-        const UnitRuntime& runtime = unit->runtime();
+        const UnitRuntime& runtime = unit.runtime();
         for (std::int32_t k = 1; k <= runtime.state_count(); ++k) {
           if (runtime.state_unknown(k) == unknown) {
-            return "state " + std::to_string(k) + " of instance '" + unit->instance().name + "'";
+            return "state " + std::to_string(k) + " of instance '" + unit.instance().name + "'";
           }
         }
       }
@@ -313,7 +315,7 @@ std::string System::describe(std::int32_t unknown) const {
 std::vector<double> System::initial_guess() const {
   std::vector<double> x(static_cast<std::size_t>(size_), 0.0);
   for (const auto& unit : units_) {
-    const UnitRuntime& runtime = unit->runtime();
+    const UnitRuntime& runtime = unit.runtime();
     for (std::int32_t k = 1; k <= runtime.state_count(); ++k) {
       x[static_cast<std::size_t>(runtime.state_unknown(k))] =
           runtime.declarations().initial_state(k);
@@ -432,7 +434,7 @@ void System::load(std::span<double> x, const LoadPoint& point) {
   }
   for (auto& unit : units_) {
     try {
-      unit->load(x.data(), residual_, j);
+      unit.load(x.data(), residual_, j);
     } catch (const AnalysisError& fault) {
       throw AnalysisError(context() + ": " + fault.what());
     }
@@ -476,7 +478,7 @@ void System::load_ac(std::span<const double> op, double omega) {
   }
   for (auto& unit : units_) {
     try {
-      unit->load_ac(ac_x_.data(), m);
+      unit.load_ac(ac_x_.data(), m);
     } catch (const AnalysisError& fault) {
       throw AnalysisError(context() + ": " + fault.what());
     }
@@ -486,8 +488,22 @@ void System::load_ac(std::span<const double> op, double omega) {
 
 void System::run_end_computed(bool ac) {
   const bool tracing = state_.trace.enabled();
-  for (const Callback& callback : callbacks_) {
-    if (only_read_ && !tracing && !callback.read) continue;
+  const bool all = !only_read_ || tracing;
+  // The state quantities follow the solution first, in every unit whose records anything
+  // reads after it; the next iteration publishes the others' anyway.
+  const auto publish = [ac](const UnitElement& unit) {
+    if (ac) {
+      unit.runtime().publish_ac_states();
+    } else {
+      unit.runtime().publish_states();
+    }
+  };
+  if (all) {
+    for (const UnitElement& unit : units_) publish(unit);
+  } else {
+    for (const Callback& callback : read_callbacks_) publish(*callback.unit);
+  }
+  for (const Callback& callback : all ? callbacks_ : read_callbacks_) {
     UnitRuntime& runtime = callback.unit->runtime();
     if (ac) {
       runtime.clear_ac_outputs();
@@ -508,7 +524,6 @@ void System::complete(std::span<double> x) {
   attach();
   point_.x = x.data();
   analog_.ac_mode = false;
-  for (auto& unit : units_) unit->runtime().publish_states();
   run_end_computed(false);
   if (observer_.real) observer_.real(variable_ != nullptr ? value_ : 0.0, x);
 }
@@ -518,7 +533,6 @@ void System::complete_ac(std::span<const std::complex<double>> x) {
   std::copy(x.begin(), x.end(), ac_x_.begin());
   point_.ac_x = ac_x_.data();
   analog_.ac_mode = true;
-  for (auto& unit : units_) unit->runtime().publish_ac_states();
   run_end_computed(true);
   if (observer_.ac) observer_.ac(variable_ != nullptr ? value_ : 0.0, x);
 }

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/analog/linear_elements.h"
@@ -109,6 +110,9 @@ class System {
   std::int32_t state_unknown(std::string_view instance, std::int32_t state) const;
   // The unit instance of that name, or nullptr.
   const UnitElement* unit(std::string_view instance) const;
+  UnitElement* unit(std::string_view instance) {
+    return const_cast<UnitElement*>(std::as_const(*this).unit(instance));
+  }
   // "node 'out' (R1, C1)", "state 1 of 'R1'", "branch current of 'V1'".
   std::string describe(std::int32_t unknown) const;
 
@@ -189,7 +193,7 @@ class System {
   std::int32_t size_ = 0;
   std::int32_t first_branch_ = 0;
   UnitArena arena_;
-  std::vector<std::unique_ptr<UnitElement>> units_;
+  std::vector<UnitElement> units_;
   std::vector<std::int32_t> dynamic_;
   std::vector<std::int32_t> limited_nodes_;
 
@@ -216,6 +220,7 @@ class System {
   };
   bool only_read_ = false;
   std::vector<Callback> callbacks_;
+  std::vector<Callback> read_callbacks_;  // those with `read`, in the same order
 
   std::unique_ptr<RealMatrix> jacobian_;
   std::unique_ptr<ComplexMatrix> ac_matrix_;

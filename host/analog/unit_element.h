@@ -38,6 +38,7 @@ class UnitElement {
   Instance& instance() { return instance_; }
   const Instance& instance() const { return instance_; }
   UnitRuntime& runtime() { return runtime_; }
+  const UnitRuntime& runtime() const { return runtime_; }
   bool loads_jacobian() const { return loads_jacobian_; }
 
   // The matrix entries the unit may write, then their slots once the matrix exists (the real

@@ -30,7 +30,7 @@ void UnitRuntime::count(std::size_t pins, std::size_t states, std::size_t locati
   quantities += states;
 }
 
-UnitRuntime::UnitRuntime(std::string name, instance_record* record, const CatalogEntry& entry,
+UnitRuntime::UnitRuntime(std::string_view name, instance_record* record, const CatalogEntry& entry,
                          const UnitDeclarations& declarations,
                          std::span<const std::int32_t> pin_unknowns,
                          std::span<const std::int32_t> state_unknowns, UnitArena& arena)
@@ -40,9 +40,9 @@ UnitRuntime::UnitRuntime(std::string name, instance_record* record, const Catalo
       real_outputs_(arena.reals.take(pin_unknowns.size() + state_unknowns.size() +
                                      declarations.locations().size())),
       state_quantities_(arena.quantities.take(state_unknowns.size())),
-      name_(std::move(name)),
+      name_(name),
       record_(record),
-      declarations_(declarations),
+      declarations_(&declarations),
       above_count_(static_cast<std::int32_t>(entry.watched.size())),
       ac_pin_currents_(pin_unknowns.size()),
       ac_residuals_(state_unknowns.size()),
@@ -80,7 +80,7 @@ void UnitRuntime::clear_ac_outputs() {
 }
 
 void UnitRuntime::fail(std::string message) {
-  if (fault_.empty()) fault_ = "instance '" + name_ + "' " + std::move(message);
+  if (fault_.empty()) fault_ = "instance '" + std::string(name_) + "' " + std::move(message);
 }
 
 bool UnitRuntime::pin_in_range(std::int32_t pin, const char* service) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/records.h"
@@ -42,19 +43,20 @@ inline constexpr std::int32_t reference = -1;  // the unknown of the reference n
 class UnitRuntime {
  public:
   // pin_unknowns[n-1] is pin n's node unknown or `reference`; state_unknowns[k-1] state k's.
-  // The arrays each iteration reads come from the arena.
-  UnitRuntime(std::string name, instance_record* record, const CatalogEntry& entry,
+  // The arrays each iteration reads come from the arena; the name and the declarations stay
+  // where they are and must outlive the runtime.
+  UnitRuntime(std::string_view name, instance_record* record, const CatalogEntry& entry,
               const UnitDeclarations& declarations, std::span<const std::int32_t> pin_unknowns,
               std::span<const std::int32_t> state_unknowns, UnitArena& arena);
   // What the arena must hold for a unit with these counts.
   static void count(std::size_t pins, std::size_t states, std::size_t locations, std::size_t& ints,
                     std::size_t& reals, std::size_t& quantities);
-  UnitRuntime(const UnitRuntime&) = delete;  // its spans point into its own outputs
-  UnitRuntime& operator=(const UnitRuntime&) = delete;
+  UnitRuntime(UnitRuntime&&) = default;  // its spans point into the arena, not into itself
+  UnitRuntime& operator=(UnitRuntime&&) = delete;
 
-  const std::string& name() const { return name_; }
+  std::string_view name() const { return name_; }
   instance_record* record() const { return record_; }
-  const UnitDeclarations& declarations() const { return declarations_; }
+  const UnitDeclarations& declarations() const { return *declarations_; }
   std::int32_t pin_count() const { return static_cast<std::int32_t>(pin_unknowns_.size()); }
   std::int32_t state_count() const { return static_cast<std::int32_t>(state_unknowns_.size()); }
   std::int32_t pin_unknown(std::int32_t pin) const { return pin_unknowns_[pin - 1]; }
@@ -164,9 +166,9 @@ class UnitRuntime {
   std::span<quantity_record*> state_quantities_;          // the quantity bound to each state
   std::string fault_;
 
-  std::string name_;
+  std::string_view name_;
   instance_record* record_;
-  UnitDeclarations declarations_;
+  const UnitDeclarations* declarations_;
   std::int32_t above_count_;
   std::vector<DerivativeQuantity> derivative_quantities_;
   std::vector<complex> ac_pin_currents_, ac_residuals_, ac_entries_;

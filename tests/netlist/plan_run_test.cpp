@@ -100,6 +100,37 @@ TEST_F(PlanRun, AFailedRunIsCountedWithItsMessageAndTheRestCompletes) {
   }
 }
 
+// An inverter whose operating point gets two Newton iterations per attempt in the second run:
+// no attempt converges there.
+constexpr const char* inverter_starved_in_step_2 = R"(* too few Newton iterations in step 2
+.param it=100
+VDD vdd 0 DC 20
+VIN in 0 DC 10
+XMP out in vdd LEVEL_2-ZEB_PMOS20HS_W5UL1P8U
+XMN out in 0 LEVEL_2-ZEB_NMOS20HS_W5UL1P8U
+.options itl1={it}
+.step param it list 100 2 100
+.op
+)";
+
+TEST_F(PlanRun, ARunWhoseNewtonDoesNotConvergeFailsAndTheRestComplete) {
+  const auto netlist = write("starved.net", inverter_starved_in_step_2);
+  const test::ShellOutcome outcome = test::shell(zebsim_run(netlist, output(), ""));
+  EXPECT_EQ(outcome.status, 3) << outcome.out;
+  const test::Csv runs = test::read_csv(output() / "runs.csv");
+  ASSERT_EQ(runs.rows.size(), 3u);
+  const std::size_t status = runs.column("status");
+  EXPECT_EQ(runs.rows[0].at(status), "ok");
+  EXPECT_EQ(runs.rows[1].at(status), "failed");
+  EXPECT_EQ(runs.rows[2].at(status), "ok");
+  EXPECT_EQ(runs.rows[1]
+                .at(runs.column("message"))
+                .rfind("op.step2: DC operating point: Newton did not converge in 2 iterations", 0),
+            0u)
+      << runs.rows[1].at(runs.column("message"));
+  EXPECT_TRUE(std::filesystem::exists(output() / "op.step3.csv"));
+}
+
 TEST_F(PlanRun, EachStepReadsTheNetlistWithItsValue) {
   const auto netlist =
       write("divider.net",
