@@ -52,7 +52,7 @@ System::System(Circuit& circuit)
   constexpr std::size_t interruption_stride = 4096;
   std::size_t built = 0;
   for (const UnitInstance& placed : circuit.units()) {
-    if (++built % interruption_stride == 0) check_interruption_while_built();
+    if (++built % interruption_stride == 0) circuit.check_interruption();
     Instance& instance = *placed.instance;
     const UnitDeclarations* declared = declarations(instance);
     std::vector<std::int32_t> pins;
@@ -123,16 +123,6 @@ System::System(Circuit& circuit)
 
 void System::check_interruption() const {
   circuit_.check_interruption();
-}
-
-void System::check_interruption_while_built() {
-  try {
-    circuit_.check_interruption();
-  } catch (...) {
-    // The process ends: the units built so far are left to it rather than freed one by one.
-    for (auto& unit : units_) static_cast<void>(unit.release());
-    throw;
-  }
 }
 
 System::~System() {

@@ -175,7 +175,6 @@ class System {
   std::int32_t singular_unknown(const RealMatrix& matrix) const;
 
  private:
-  void check_interruption_while_built();
   void build_pattern();
   void stamp_sources(const LoadPoint& point);
   void stamp_linear();

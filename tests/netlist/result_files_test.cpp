@@ -208,8 +208,9 @@ TEST_P(BuildInterruptTest, ExitsPromptlyWithNoResults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, BuildInterruptTest,
-    ::testing::Values(BuildInterruptCase{"reading", std::chrono::milliseconds(300)},
-                      BuildInterruptCase{"building", std::chrono::milliseconds(2500)}),
+    // While the deck is read, and seconds later while it is parsed or the design built.
+    ::testing::Values(BuildInterruptCase{"early", std::chrono::milliseconds(300)},
+                      BuildInterruptCase{"late", std::chrono::milliseconds(2500)}),
     test::LabelName());
 
 // A file size limit stops the run with a message naming the file; the results it could write
