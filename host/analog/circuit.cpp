@@ -88,7 +88,7 @@ std::int32_t Circuit::node(std::string_view name) {
 void Circuit::check_new_name(const std::string& name) const {
   if (name.empty()) throw CircuitError("an element needs a name");
   if (system_) throw CircuitError("element '" + name + "' added after analysis began");
-  if (element_names_.contains(name) || design_.find(name) != nullptr) {
+  if (element_names_.contains(name) || unit_names_.contains(name)) {
     throw CircuitError("element '" + name + "' defined twice");
   }
 }
@@ -96,6 +96,7 @@ void Circuit::check_new_name(const std::string& name) const {
 void Circuit::reserve(std::size_t elements) {
   node_numbers_.reserve(elements + 1);
   units_.reserve(elements);
+  unit_names_.reserve(elements);
   design_.reserve(elements);
 }
 
@@ -227,6 +228,7 @@ Instance& Circuit::place(Instance& instance, const std::vector<std::string>& nod
     set_by_position(design_.state().memory, instance.generic(given.position), given);
     instance.given[static_cast<std::size_t>(given.position)] = true;
   }
+  unit_names_.insert(instance.name);
   UnitInstance placed{&instance, {}};
   placed.nodes.reserve(nodes.size());
   for (const std::string& n : nodes) placed.nodes.push_back(node(n));

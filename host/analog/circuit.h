@@ -145,10 +145,11 @@ class Circuit {
 
   Design& design_;
   std::deque<std::string> node_names_;  // a deque: the views below stay valid as it grows
-  // Indexes for building large circuits in linear time: node numbers, and the names of the
-  // sources and linear elements (the design indexes the units').
+  // Indexes for building large circuits in linear time: node numbers, the names of the
+  // sources and linear elements, and views of the units' names, which their instances hold.
   std::unordered_map<std::string_view, std::int32_t> node_numbers_;
   std::unordered_set<std::string> element_names_;
+  std::unordered_set<std::string_view> unit_names_;
   std::vector<Source> sources_;
   std::vector<LinearElement> linear_;
   std::vector<UnitInstance> units_;
