@@ -62,20 +62,27 @@ class Parser {
     deck_ = expand_deck(std::move(source), overrides, stop_);
     netlist_.parameters = std::move(deck_.parameters);
     netlist_.warnings = std::move(deck_.warnings);
-    const std::vector<Statement>& statements = deck_.statements;
+    std::vector<Statement>& statements = deck_.statements;
+    const Location end =
+        statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
     // About one name and one new node per statement (a chain of elements).
     names_.reserve(statements.size());
     node_spellings_.reserve(statements.size());
     nodes_.reserve(statements.size());
-    for (const Statement& statement : statements) {
+    for (Statement& statement : statements) {
       check_stop(stop_);
       parse_statement(statement);
+      // Its tokens go once read: the deck and the netlist are never whole side by side, and the
+      // freeing is spread over a loop that looks at the stop flag.
+      statement.tokens = {};
     }
-    const Location end =
-        statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
     spell_references();
     check_references(end);
     check_netlist(netlist_);
+    // The tables of a million names take a second to free: a batch at a time, stoppable.
+    release_stoppably(names_, stop_);
+    release_stoppably(nodes_, stop_);
+    node_spellings_.release(stop_);
     return std::move(netlist_);
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/netlist/interrupted.h"
 #include "host/netlist/source_text.h"
 
 namespace host::netlist {
@@ -16,6 +17,8 @@ class Spellings {
     return spellings_.try_emplace(lower(name), name).first->second;
   }
   void reserve(std::size_t names) { spellings_.reserve(names); }
+  // Empties the table, stoppably (release_stoppably).
+  void release(const std::atomic<bool>* stop) { release_stoppably(spellings_, stop); }
   bool contains(const std::string& name) const { return spellings_.count(lower(name)) != 0; }
   // The name as first written, or as given when it is new.
   std::string known(const std::string& name) const {
