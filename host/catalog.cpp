@@ -1,7 +1,6 @@
 #include "host/catalog.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "units/layout/capacitor.h"
 #include "units/layout/corner_resistor.h"
@@ -156,29 +155,29 @@ const std::vector<CatalogEntry>& catalog() {
   return entries;
 }
 
+namespace {
+
+// Names compare without regard to case, in ASCII (as std::tolower in the C locale).
+bool same_name(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 const GenericInfo* CatalogEntry::generic(std::string_view generic_name) const {
   for (const GenericInfo& info : generics) {
-    if (info.name.size() != generic_name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < info.name.size() && same; ++i) {
-      same = std::tolower(static_cast<unsigned char>(info.name[i])) ==
-             std::tolower(static_cast<unsigned char>(generic_name[i]));
-    }
-    if (same) return &info;
+    if (same_name(info.name, generic_name)) return &info;
   }
   return nullptr;
 }
 
 const CatalogEntry* find_entry(std::string_view name) {
-  const auto same = [name](std::string_view entry) {
-    return entry.size() == name.size() &&
-           std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) ==
-                    std::tolower(static_cast<unsigned char>(b));
-           });
-  };
   for (const CatalogEntry& entry : catalog()) {
-    if (same(entry.name)) return &entry;
+    if (same_name(entry.name, name)) return &entry;
   }
   return nullptr;
 }

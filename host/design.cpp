@@ -81,6 +81,11 @@ Instance& Design::add(std::string name, const CatalogEntry& entry_data, const Pl
   return *instances_.back();
 }
 
+void Design::reserve(std::size_t instances) {
+  instances_.reserve(instances);
+  by_name_.reserve(instances);
+}
+
 const Instance* Design::find(std::string_view name) const {
   const auto it = by_name_.find(name);
   return it == by_name_.end() ? nullptr : it->second;

@@ -64,6 +64,8 @@ class Design {
   // Builds an instance of a unit described by `entry` whose table is already loaded.
   Instance& add(std::string name, const CatalogEntry& entry, const Plugin& plugin);
 
+  // Room for this many instances in all, built without growing the tables step by step.
+  void reserve(std::size_t instances);
   const std::vector<std::unique_ptr<Instance>>& instances() const { return instances_; }
   // The instance of that name (the first, should there be two), or null.
   const Instance* find(std::string_view name) const;

@@ -63,13 +63,15 @@ void set_by_name(Instance& instance, const GenericValue& given) {
 
 }  // namespace
 
-Circuit::Circuit(Design& design) : design_(design), node_names_{"0"}, node_numbers_{{"0", 0}} {}
+Circuit::Circuit(Design& design) : design_(design), node_names_{"0"} {
+  node_numbers_.emplace(node_names_.front(), reference_node);
+}
 
 Circuit::~Circuit() = default;
 
 std::int32_t Circuit::find_node(std::string_view name) const {
   if (name == "gnd") return reference_node;
-  const auto found = node_numbers_.find(std::string(name));
+  const auto found = node_numbers_.find(name);
   return found == node_numbers_.end() ? -1 : found->second;
 }
 
@@ -78,15 +80,24 @@ std::int32_t Circuit::node(std::string_view name) {
   const std::int32_t found = find_node(name);
   if (found >= 0) return found;
   if (system_) throw CircuitError("node '" + std::string(name) + "' added after analysis began");
-  node_names_.emplace_back(name);
-  node_numbers_.emplace(std::string(name), node_count());
+  const std::string& added = node_names_.emplace_back(name);
+  node_numbers_.emplace(added, node_count());
   return node_count();
 }
 
 void Circuit::check_new_name(const std::string& name) const {
   if (name.empty()) throw CircuitError("an element needs a name");
   if (system_) throw CircuitError("element '" + name + "' added after analysis began");
-  if (element_names_.contains(name)) throw CircuitError("element '" + name + "' defined twice");
+  if (element_names_.contains(name) || unit_names_.contains(name)) {
+    throw CircuitError("element '" + name + "' defined twice");
+  }
+}
+
+void Circuit::reserve(std::size_t elements) {
+  node_numbers_.reserve(elements + 1);
+  units_.reserve(elements);
+  unit_names_.reserve(elements);
+  design_.reserve(elements);
 }
 
 void Circuit::add_source(std::string name, SourceKind kind, std::string_view plus,
@@ -217,8 +228,9 @@ Instance& Circuit::place(Instance& instance, const std::vector<std::string>& nod
     set_by_position(design_.state().memory, instance.generic(given.position), given);
     instance.given[static_cast<std::size_t>(given.position)] = true;
   }
-  element_names_.insert(instance.name);
+  unit_names_.insert(instance.name);
   UnitInstance placed{&instance, {}};
+  placed.nodes.reserve(nodes.size());
   for (const std::string& n : nodes) placed.nodes.push_back(node(n));
   units_.push_back(std::move(placed));
   return instance;

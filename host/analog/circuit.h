@@ -15,6 +15,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +74,10 @@ class Circuit {
   Circuit(const Circuit&) = delete;
   Circuit& operator=(const Circuit&) = delete;
 
+  // Room for about this many elements and nodes, so that a large circuit is built without
+  // growing its tables step by step.
+  void reserve(std::size_t elements);
+
   // The node of that name, created on first use; "0" and "gnd" are the reference node.
   std::int32_t node(std::string_view name);
   // The node of that name, or -1.
@@ -118,6 +124,13 @@ class Circuit {
   // The equations of the elaborated circuit, built on first use; the circuit is closed then.
   System& system();
 
+  // Called now and then while the system is built and while the solvers iterate; it throws to
+  // stop them (a run interrupted from outside).
+  void set_interruption(std::function<void()> check) { interruption_ = std::move(check); }
+  void check_interruption() const {
+    if (interruption_) interruption_();
+  }
+
  private:
   void check_new_name(const std::string& name) const;
   void add_source(std::string name, SourceKind kind, std::string_view plus, std::string_view minus,
@@ -131,15 +144,18 @@ class Circuit {
   void elaborate(Instance& instance);
 
   Design& design_;
-  std::vector<std::string> node_names_;
-  // Indexes for building large circuits in linear time: node numbers and element names.
-  std::unordered_map<std::string, std::int32_t> node_numbers_;
+  std::deque<std::string> node_names_;  // a deque: the views below stay valid as it grows
+  // Indexes for building large circuits in linear time: node numbers, the names of the
+  // sources and linear elements, and views of the units' names, which their instances hold.
+  std::unordered_map<std::string_view, std::int32_t> node_numbers_;
   std::unordered_set<std::string> element_names_;
+  std::unordered_set<std::string_view> unit_names_;
   std::vector<Source> sources_;
   std::vector<LinearElement> linear_;
   std::vector<UnitInstance> units_;
   std::size_t elaborated_ = 0;
   std::unique_ptr<System> system_;
+  std::function<void()> interruption_;
 };
 
 }  // namespace host::analog

@@ -36,8 +36,8 @@ std::int32_t zero_pivot_column(const Solver& s) {
 }
 
 template <class Scalar>
-SparseMatrix<Scalar>::SparseMatrix(std::int32_t size, std::span<const Entry> pattern)
-    : size_(size), pattern_(compress(size, pattern)), solver_(std::make_unique<Solver>()) {
+SparseMatrix<Scalar>::SparseMatrix(std::int32_t size, CompressedPattern pattern)
+    : size_(size), pattern_(std::move(pattern)), solver_(std::make_unique<Solver>()) {
   values_.assign(pattern_.rows.size(), Scalar{});
   std::vector<Eigen::Triplet<Scalar, int>> triplets;
   triplets.reserve(pattern_.rows.size());

@@ -49,8 +49,8 @@ struct SparseMatrix<Scalar>::Solver {
 };
 
 template <class Scalar>
-SparseMatrix<Scalar>::SparseMatrix(std::int32_t size, std::span<const Entry> pattern)
-    : size_(size), pattern_(compress(size, pattern)), solver_(std::make_unique<Solver>()) {
+SparseMatrix<Scalar>::SparseMatrix(std::int32_t size, CompressedPattern pattern)
+    : size_(size), pattern_(std::move(pattern)), solver_(std::make_unique<Solver>()) {
   values_.assign(pattern_.rows.size(), Scalar{});
   solver_->factored.assign(values_.size(), Scalar{});
   klu_defaults(&solver_->common);

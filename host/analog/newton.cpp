@@ -78,6 +78,7 @@ NewtonOutcome solve_newton(System& system, std::span<double> x, const LoadPoint&
   NewtonOutcome outcome;
   for (outcome.iterations = 1; outcome.iterations <= settings.max_iterations;
        ++outcome.iterations) {
+    system.check_interruption();
     system.load(x, point);
     RealMatrix& jacobian = system.jacobian();
     if (!jacobian.factor()) {

@@ -33,7 +33,10 @@ class SparseMatrix {
   using Entry = std::pair<std::int32_t, std::int32_t>;  // (row, column)
 
   // Every (row, column) that may hold a value; duplicates collapse. Size must be > 0.
-  SparseMatrix(std::int32_t size, std::span<const Entry> pattern);
+  SparseMatrix(std::int32_t size, std::span<const Entry> pattern)
+      : SparseMatrix(size, compress(size, pattern)) {}
+  // The same for a pattern already compressed (another matrix's).
+  SparseMatrix(std::int32_t size, CompressedPattern pattern);
   ~SparseMatrix();
   SparseMatrix(const SparseMatrix&) = delete;
   SparseMatrix& operator=(const SparseMatrix&) = delete;

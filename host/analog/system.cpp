@@ -44,7 +44,12 @@ System::System(Circuit& circuit)
   units_.reserve(circuit.units().size());
   std::int32_t next = node_count_;
   std::vector<bool> dynamic(static_cast<std::size_t>(node_count_), false);
+  // Every so many units, a look at whether the run was stopped: a stride cheap against the
+  // units' work and short against a tenth of a second.
+  constexpr std::size_t interruption_stride = 4096;
+  std::size_t built = 0;
   for (const UnitInstance& placed : circuit.units()) {
+    if (++built % interruption_stride == 0) circuit.check_interruption();
     Instance& instance = *placed.instance;
     const UnitDeclarations* declared = declarations(instance);
     std::vector<std::int32_t> pins;
@@ -113,6 +118,10 @@ System::System(Circuit& circuit)
   for (auto& unit : units_) unit.runtime().bind(&point_);
 }
 
+void System::check_interruption() const {
+  circuit_.check_interruption();
+}
+
 System::~System() {
   detach();
 }
@@ -173,6 +182,12 @@ std::int32_t System::add_linear_elements(std::int32_t next, std::vector<bool>& d
   return next;
 }
 
+ComplexMatrix& System::ac_matrix() {
+  // Made for the first small-signal solution: the other analyses never need it.
+  if (!ac_matrix_) ac_matrix_ = std::make_unique<ComplexMatrix>(size_, jacobian_->pattern());
+  return *ac_matrix_;
+}
+
 void System::build_pattern() {
   std::vector<std::pair<std::int32_t, std::int32_t>> pattern;
   for (std::int32_t n = 0; n < node_count_; ++n) pattern.emplace_back(n, n);
@@ -188,7 +203,6 @@ void System::build_pattern() {
   for (const auto& unit : units_) unit.add_pattern(pattern);
 
   jacobian_ = std::make_unique<RealMatrix>(size_, pattern);
-  ac_matrix_ = std::make_unique<ComplexMatrix>(size_, pattern);
   for (std::int32_t n = 0; n < node_count_; ++n) gmin_slots_.push_back(jacobian_->slot(n, n));
   for (SourceSlots& s : sources_) {
     if (s.branch == reference) continue;
@@ -435,7 +449,7 @@ void System::load_ac(std::span<const double> op, double omega) {
   services_.set_omega(omega);
   analog_.ac_mode = true;
 
-  ac_matrix_->clear();
+  ac_matrix().clear();
   std::fill(ac_rhs_.begin(), ac_rhs_.end(), std::complex<double>{});
   std::span<std::complex<double>> m = ac_matrix_->values();
   for (const SourceSlots& s : sources_) {

@@ -90,6 +90,9 @@ class System {
   System(const System&) = delete;
   System& operator=(const System&) = delete;
 
+  // The circuit's check for an interruption (Circuit::set_interruption): throws to stop.
+  void check_interruption() const;
+
   std::int32_t size() const { return size_; }
   std::int32_t node_count() const { return node_count_; }
   UnknownKind kind(std::int32_t unknown) const {
@@ -146,7 +149,7 @@ class System {
   // The small-signal matrix at the operating point op for angular frequency omega, and the
   // sources' AC excitation as right-hand side.
   void load_ac(std::span<const double> op, double omega);
-  ComplexMatrix& ac_matrix() { return *ac_matrix_; }
+  ComplexMatrix& ac_matrix();
   std::span<std::complex<double>> ac_rhs() { return ac_rhs_; }
 
   // A completed solution: the units' ams__end_computed callbacks, in registration order.

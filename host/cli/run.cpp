@@ -109,9 +109,12 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
   std::set<std::string> traced;
   try {
     formats = parse_formats(options.formats);
-    netlist = netlist::parse_netlist(options.netlist);
+    netlist = netlist::parse_netlist(options.netlist, {}, &stop_requested);
     plan.emplace(netlist);
     for (const std::string& name : options.trace) traced.insert(traced_instance(netlist, name));
+  } catch (const netlist::Interrupted&) {
+    err << "zebsim: interrupted\n";
+    return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
   } catch (const std::exception& error) {
     err << error.what() << '\n';
     return 1;
@@ -146,6 +149,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
       return run_plan(netlist, *plan, file_options, settings, options, out, err);
     } catch (const netlist::Interrupted&) {
       output::remove_temporary_files();
+      netlist::abandon(netlist);
       return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
     }
   }
@@ -200,6 +204,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     err << "zebsim: interrupted";
     if (const std::string names = so_far(); !names.empty()) err << "; results so far:" << names;
     err << '\n';
+    netlist::abandon(netlist);  // the process ends at once: see abandon()
     return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
   } catch (const std::exception& error) {
     bar.finish();

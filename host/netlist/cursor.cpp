@@ -8,7 +8,7 @@
 namespace host::netlist {
 
 std::string describe(const Location& where) {
-  return where.file + ":" + std::to_string(where.line);
+  return where.file.str() + ":" + std::to_string(where.line);
 }
 
 std::string node_name(const Token& token) {

@@ -5,6 +5,7 @@
 
 #include "host/catalog.h"
 #include "host/netlist/cursor.h"
+#include "host/netlist/interrupted.h"
 #include "host/netlist/parameters.h"
 #include "host/netlist/suggestion.h"
 
@@ -89,24 +90,35 @@ struct Level {
 
 class Expander {
  public:
-  explicit Expander(SourceText& source) : source_(source) {}
+  Expander(SourceText& source, const std::atomic<bool>* stop) : source_(source), stop_(stop) {}
 
   Deck expand(const std::map<std::string, double>& overrides) {
     std::vector<Statement> top = collect(std::move(source_.statements));
+    try {
+      return expand(overrides, top);
+    } catch (const Interrupted&) {
+      abandon(top);
+      abandon(deck_);
+      throw;
+    }
+  }
+
+ private:
+  Deck expand(const std::map<std::string, double>& overrides, std::vector<Statement>& top) {
     for (const auto& [name, value] : overrides) {
       if (!top_scope_.set(name, value)) {
-        throw NetlistError(source_.title_where.file + ": no parameter '" + name +
+        throw NetlistError(source_.title_where.file.str() + ": no parameter '" + name +
                            "' to set: no top-level .param line defines it");
       }
     }
     check_title();
     const Level level{&top_scope_, "", {}, {}};
-    for (const Statement& statement : top) emit(statement, level);
+    deck_.statements.reserve(top.size());
+    for (Statement& statement : top) emit(std::move(statement), level);
     deck_.parameters = top_scope_.values();
     return std::move(deck_);
   }
 
- private:
   // Takes the .subckt definitions and the top level's .param lines out of the statements.
   std::vector<Statement> collect(std::vector<Statement> statements) {
     std::vector<Statement> top;
@@ -226,7 +238,9 @@ class Expander {
                              " (begin the netlist with a title or a * comment line)");
   }
 
-  void emit(const Statement& statement, const Level& level) {
+  // A statement of the top level is moved in; one of a definition is copied for each instance.
+  void emit(Statement statement, const Level& level) {
+    check_stop(stop_);
     const char kind = statement.kind();
     if (kind == 'x') {
       const std::size_t at = instantiated_name(statement.tokens);
@@ -240,7 +254,7 @@ class Expander {
     if (kind == '.' && lower(statement.tokens.front().text) == ".param") {
       return;  // defined before the body was expanded
     }
-    deck_.statements.push_back(localised(statement, level));
+    deck_.statements.push_back(localised(std::move(statement), level));
   }
 
   // The lines an instance of the subcircuit expands to, at most max_statements + 1; a
@@ -279,27 +293,27 @@ class Expander {
 
   // The statement as it stands in the instance: its name prefixed, its nodes joined to the
   // instance's, every expression replaced by its value.
-  Statement localised(const Statement& statement, const Level& level) const {
-    Statement result = statement;
-    for (std::size_t i = 0; i < result.tokens.size(); ++i) {
-      Token& token = result.tokens[i];
+  Statement localised(Statement statement, const Level& level) const {
+    for (std::size_t i = 0; i < statement.tokens.size(); ++i) {
+      Token& token = statement.tokens[i];
       if (token.expression && !is_measurement_expression(statement, i)) {
         token = number_token(token, level.scope->evaluate(token.text, token.where));
       }
     }
-    if (level.prefix.empty() || statement.kind() == '.') return result;
+    if (level.prefix.empty() || statement.kind() == '.') return statement;
     const Connections at = connections(statement);
-    for (std::size_t i = at.first_node; i < at.first_node + at.nodes && i < result.tokens.size();
+    for (std::size_t i = at.first_node; i < at.first_node + at.nodes && i < statement.tokens.size();
          ++i) {
-      Token& node = result.tokens[i];
+      Token& node = statement.tokens[i];
       if (is_word(node)) node.text = node_in(node.text, level);
     }
-    if (at.source != 0 && at.source < result.tokens.size() && is_word(result.tokens[at.source])) {
-      result.tokens[at.source].text = level.prefix + result.tokens[at.source].text;
+    if (at.source != 0 && at.source < statement.tokens.size() &&
+        is_word(statement.tokens[at.source])) {
+      statement.tokens[at.source].text = level.prefix + statement.tokens[at.source].text;
     }
-    result.tokens.front().text = level.prefix + result.tokens.front().text;
-    result.scope = level.prefix.size() + statement.scope;
-    return result;
+    statement.tokens.front().text = level.prefix + statement.tokens.front().text;
+    statement.scope += level.prefix.size();
+    return statement;
   }
 
   // The expression of PARAM= in a .meas line: of other measurements, evaluated after the run.
@@ -383,6 +397,7 @@ class Expander {
   }
 
   SourceText& source_;
+  const std::atomic<bool>* stop_;
   Deck deck_;
   ParameterScope top_scope_;
   std::map<std::string, std::unique_ptr<Subcircuit>> subcircuits_;  // by lower-case name
@@ -404,8 +419,9 @@ std::size_t instantiated_name(const std::vector<Token>& tokens) {
   return end >= 2 ? end - 1 : 0;
 }
 
-Deck expand_deck(SourceText source, const std::map<std::string, double>& overrides) {
-  return Expander(source).expand(overrides);
+Deck expand_deck(SourceText source, const std::map<std::string, double>& overrides,
+                 const std::atomic<bool>* stop) {
+  return Expander(source, stop).expand(overrides);
 }
 
 }  // namespace host::netlist

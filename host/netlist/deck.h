@@ -9,6 +9,7 @@
 // Tokens keep the FILE:LINE where they were written, inside a definition too.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ struct Deck {
 };
 
 // Expands the deck; `overrides` replace the values of top-level parameters (a name that no
-// .param line defines is an error). Throws NetlistError "FILE:LINE: problem".
-Deck expand_deck(SourceText source, const std::map<std::string, double>& overrides);
+// .param line defines is an error). Throws NetlistError "FILE:LINE: problem", or Interrupted
+// once `stop` is set.
+Deck expand_deck(SourceText source, const std::map<std::string, double>& overrides,
+                 const std::atomic<bool>* stop = nullptr);
 
 // The index of the token that names what an X line instantiates: the last word before its
 // first NAME=value pair (or before `params:`), or 0 when there is none.

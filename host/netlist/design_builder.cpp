@@ -9,6 +9,7 @@
 #include "host/generics.h"
 #include "host/loader.h"
 #include "host/mixed/mixed_transient.h"
+#include "host/netlist/interrupted.h"
 #include "host/trace.h"
 
 namespace host::netlist {
@@ -28,7 +29,8 @@ std::string naming(const std::string& name, const std::string& what) {
 }  // namespace
 
 BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader,
-                         const Settings& settings, const std::function<void(Simulation&)>& prepare)
+                         const Settings& settings, const std::function<void(Simulation&)>& prepare,
+                         const std::atomic<bool>* stop)
     : simulation_(loader, settings),
       circuit_(simulation_.design()),
       logic_(simulation_),
@@ -37,6 +39,8 @@ BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader,
       digital_(netlist.has_logic_cells()),
       mixed_(analog_ && (digital_ || has_above_signals(netlist))) {
   prepare(simulation_);
+  if (stop != nullptr) circuit_.set_interruption([stop] { check_stop(stop); });
+  circuit_.reserve(netlist.sources.size() + netlist.elements.size() + netlist.units.size());
   if (logic_runs()) {
     logic_.set_tick_length(static_cast<std::int64_t>(std::round(netlist.tick * 1e15)));
     logic_.set_temperature(run.temperature);
@@ -45,11 +49,14 @@ BuiltDesign::BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader,
   for (const SourceLine& source : netlist.sources) add_source(source);
   for (const ElementLine& element : netlist.elements) add_element(element);
   // The analog units first: their above signals exist before the cells that read them.
+  const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
   for (const UnitLine& unit : netlist.units) {
+    if (stopped()) return;
     if (unit.entry->kind != UnitKind::digital) add_unit(unit);
   }
   if (mixed_) declare_above_signals(netlist);
   for (const UnitLine& unit : netlist.units) {
+    if (stopped()) return;
     if (unit.entry->kind == UnitKind::digital) add_cell(unit);
   }
   for (const StimulusLine& stimulus : netlist.stimuli) add_stimulus(stimulus);

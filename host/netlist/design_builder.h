@@ -4,6 +4,7 @@
 // the event kernel alone, or both coupled (mixed).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,9 +27,12 @@ class BuiltDesign {
  public:
   // The design for one run of the netlist, in a simulation context of its own with the run's
   // settings; `prepare` sets up the run's trace before anything is elaborated. Throws
-  // NetlistError naming the line and instance that cannot be built.
+  // NetlistError naming the line and instance that cannot be built. Once `stop` is set it stops
+  // building and leaves the design incomplete, for the caller to check the flag; the circuit's
+  // system and solvers then throw Interrupted.
   BuiltDesign(const Netlist& netlist, const Run& run, Loader& loader, const Settings& settings,
-              const std::function<void(Simulation&)>& prepare);
+              const std::function<void(Simulation&)>& prepare,
+              const std::atomic<bool>* stop = nullptr);
   BuiltDesign(const BuiltDesign&) = delete;
   BuiltDesign& operator=(const BuiltDesign&) = delete;
 

@@ -3,6 +3,7 @@
 // runner.h sketches the path from here to the result files.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -145,8 +146,9 @@ struct Netlist {
 
 // Reads and checks a netlist, its top-level parameters given the values of `overrides` in
 // place of their .param expressions (naming one that no .param line defines is an error);
-// throws NetlistError "FILE:LINE: problem".
+// throws NetlistError "FILE:LINE: problem", or Interrupted once `stop` is set.
 Netlist parse_netlist(const std::filesystem::path& file,
-                      const std::map<std::string, double>& overrides = {});
+                      const std::map<std::string, double>& overrides = {},
+                      const std::atomic<bool>* stop = nullptr);
 
 }  // namespace host::netlist

@@ -7,11 +7,14 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "host/netlist/control_lines.h"
 #include "host/netlist/cursor.h"
 #include "host/netlist/deck.h"
 #include "host/netlist/expression.h"
+#include "host/netlist/interrupted.h"
 #include "host/netlist/measurements.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/netlist_checks.h"
@@ -49,21 +52,37 @@ void check_count(const Location& where, const std::string& name, std::size_t cou
 
 class Parser {
  public:
-  explicit Parser(const std::filesystem::path& file) { netlist_.file = file; }
+  Parser(const std::filesystem::path& file, const std::atomic<bool>* stop) : stop_(stop) {
+    netlist_.file = file;
+  }
 
   Netlist parse(const std::map<std::string, double>& overrides) {
-    SourceText source = read_source(netlist_.file);
+    SourceText source = read_source(netlist_.file, stop_);
     netlist_.title = source.title;
-    Deck deck = expand_deck(std::move(source), overrides);
-    netlist_.parameters = std::move(deck.parameters);
-    netlist_.warnings = std::move(deck.warnings);
-    const std::vector<Statement>& statements = deck.statements;
-    for (const Statement& statement : statements) parse_statement(statement);
+    deck_ = expand_deck(std::move(source), overrides, stop_);
+    netlist_.parameters = std::move(deck_.parameters);
+    netlist_.warnings = std::move(deck_.warnings);
+    std::vector<Statement>& statements = deck_.statements;
     const Location end =
         statements.empty() ? Location{netlist_.file.string(), 1} : statements.back().where();
+    // About one name and one new node per statement (a chain of elements).
+    names_.reserve(statements.size());
+    node_spellings_.reserve(statements.size());
+    nodes_.reserve(statements.size());
+    for (Statement& statement : statements) {
+      check_stop(stop_);
+      parse_statement(statement);
+      // Its tokens go once read: the deck and the netlist are never whole side by side, and the
+      // freeing is spread over a loop that looks at the stop flag.
+      statement.tokens = {};
+    }
     spell_references();
     check_references(end);
     check_netlist(netlist_);
+    // The tables of a million names take a second to free: a batch at a time, stoppable.
+    release_stoppably(names_, stop_);
+    release_stoppably(nodes_, stop_);
+    node_spellings_.release(stop_);
     return std::move(netlist_);
   }
 
@@ -102,7 +121,7 @@ class Parser {
   }
 
   void claim_name(const Token& name) {
-    const auto [at, added] = names_.emplace(lower(name.text), name);
+    const auto [at, added] = names_.try_emplace(lower(name.text), name);
     if (!added) {
       throw NetlistError(name.where, "'" + name.text + "' is defined twice (first at " +
                                          describe(at->second.where) + ")");
@@ -583,12 +602,10 @@ class Parser {
       if (unit != nullptr) item.port = item.name.substr(dot + 1);
     }
     if (unit == nullptr) {
-      std::vector<std::string> names;
-      for (const auto& entry : names_) names.push_back(entry.second.text);
       throw NetlistError(item.where, what +
                                          "no voltage source, inductor, controlled source or "
                                          "instance of that name (a unit's pin is INSTANCE.PORT)" +
-                                         did_you_mean(item.name, names));
+                                         did_you_mean(item.name, element_names()));
     }
     if (unit->entry->kind != UnitKind::analog) {
       throw NetlistError(item.where, what + unit->name + " is a logic cell, which has no currents");
@@ -610,7 +627,22 @@ class Parser {
                                        item.port + "' (it has" + ports + ")");
   }
 
-  std::vector<std::string> analog_node_names() const { return {nodes_.begin(), nodes_.end()}; }
+  // The names in the order of their lower-case keys, so that a suggestion does not depend on
+  // the order of a hash table.
+  std::vector<std::string> analog_node_names() const {
+    std::vector<std::string> names(nodes_.begin(), nodes_.end());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> element_names() const {
+    std::vector<const std::pair<const std::string, Token>*> entries;
+    for (const auto& entry : names_) entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<std::string> names;
+    for (const auto* entry : entries) names.push_back(entry->second.text);
+    return names;
+  }
   // A measurement of an analysis the netlist runs, on its nodes and voltage sources, or of
   // .param values and the measurements of the analysis before it.
   void check_measure(std::size_t index) const {
@@ -682,13 +714,15 @@ class Parser {
     return {netlist_.file.string(), 1};
   }
 
+  const std::atomic<bool>* stop_;
+  Deck deck_;  // the statements the netlist is read from
   Netlist netlist_;
-  std::map<std::string, Token> names_;  // instances and sources by lower-case name
-  Spellings node_spellings_;            // nodes and signals
+  std::unordered_map<std::string, Token> names_;  // instances and sources by lower-case name
+  Spellings node_spellings_;                      // nodes and signals
   ControlLines controls_{netlist_};
-  std::set<std::string> nodes_;     // analog
-  std::set<std::string> signals_;   // digital
-  std::set<std::string> mos_base_;  // instances with above signals, in lower case
+  std::unordered_set<std::string> nodes_;  // analog
+  std::set<std::string> signals_;          // digital
+  std::set<std::string> mos_base_;         // instances with above signals, in lower case
 };
 
 }  // namespace
@@ -708,8 +742,15 @@ bool Netlist::has_analog_parts() const {
 }
 
 Netlist parse_netlist(const std::filesystem::path& file,
-                      const std::map<std::string, double>& overrides) {
-  return Parser(file).parse(overrides);
+                      const std::map<std::string, double>& overrides,
+                      const std::atomic<bool>* stop) {
+  auto parser = std::make_unique<Parser>(file, stop);
+  try {
+    return parser->parse(overrides);
+  } catch (const Interrupted&) {
+    abandon(parser);  // the process ends at once: see abandon()
+    throw;
+  }
 }
 
 }  // namespace host::netlist

@@ -92,8 +92,18 @@ class Runner {
   // Builds the design afresh and runs the analysis on it, its points streamed to a sink of
   // their own, which ends complete or not.
   void run_one(const Analysis& analysis, const std::string& name, const Run& run) {
-    BuiltDesign design(*netlist_, run, loader_, run_settings(run),
-                       [this](Simulation& simulation) { prepare_trace(simulation); });
+    auto built = std::make_unique<BuiltDesign>(
+        *netlist_, run, loader_, run_settings(run),
+        [this](Simulation& simulation) { prepare_trace(simulation); }, settings_.stop);
+    BuiltDesign& design = *built;
+    try {
+      check_stop();
+      // The equations before the sink: a run stopped while they are built has no results.
+      if (design.analog()) design.circuit().system();
+    } catch (const Interrupted&) {
+      abandon(built);
+      throw;
+    }
     if (design.logic_runs()) design.logic().events().set_stop_flag(settings_.stop);
     const std::unique_ptr<ResultSink> sink = sinks_(name);
     ResultSummary summary;
@@ -142,7 +152,10 @@ class Runner {
     if (design.logic_runs()) summary.events = design.logic().events().event_count();
     if (measurements) summary.measured = measurements->results();
     sink->end(summary);
-    if (interrupted) throw Interrupted();
+    if (interrupted) {
+      abandon(built);
+      throw Interrupted();
+    }
     if (!failure.empty()) throw AnalysisFailed(name + ": " + failure);
   }
 

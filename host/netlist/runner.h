@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/netlist/interrupted.h"
 #include "host/netlist/netlist.h"
 #include "host/netlist/results.h"
 #include "host/netlist/run_plan.h"
@@ -29,13 +30,6 @@ namespace host::netlist {
 class AnalysisFailed : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
-};
-
-// The run was interrupted (SIGINT, SIGTERM) through RunSettings::stop; the analysis that ran
-// ended its sink marked incomplete.
-class Interrupted : public std::runtime_error {
- public:
-  Interrupted() : std::runtime_error("interrupted") {}
 };
 
 struct RunSettings {

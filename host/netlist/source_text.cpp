@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
+
+#include "host/netlist/interrupted.h"
 
 namespace host::netlist {
 
@@ -35,6 +39,8 @@ struct Part {
 
 class Reader {
  public:
+  explicit Reader(const std::atomic<bool>* stop) : stop_(stop) {}
+
   SourceText text;
 
   void read(const Part& part) {
@@ -60,6 +66,7 @@ class Reader {
     std::string line;
     Location where{part.shown, 0};
     while (std::getline(in, line)) {
+      check_stop(stop_);
       ++where.line;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       // A UTF-8 byte-order mark, as some editors write at the start of a file.
@@ -83,6 +90,7 @@ class Reader {
         continue;
       }
       Statement statement;
+      statement.tokens.reserve(8);  // an element line's tokens, in one allocation
       tokenize(line, where, statement.tokens);
       if (statement.tokens.empty()) continue;
       const std::string keyword = lower(statement.tokens.front().text);
@@ -149,6 +157,7 @@ class Reader {
   }
 
  private:
+  const std::atomic<bool>* stop_;
   std::vector<std::string> open_;  // the files (and sections) being read, outermost first
 };
 
@@ -204,8 +213,18 @@ std::string cut_long_words(const std::string& problem) {
 
 }  // namespace
 
+FileName::FileName() : FileName(std::string()) {}
+
+FileName::FileName(const std::string& name) {
+  // Few names, each kept to the end of the process: a set of them, its elements never moving.
+  static std::mutex guard;
+  static auto* const names = new std::unordered_set<std::string>;
+  const std::lock_guard lock(guard);
+  name_ = &*names->insert(name).first;
+}
+
 NetlistError::NetlistError(const Location& where, const std::string& problem)
-    : std::runtime_error(where.file + ":" + std::to_string(where.line) + ": " +
+    : std::runtime_error(where.file.str() + ":" + std::to_string(where.line) + ": " +
                          cut_long_words(problem)) {}
 
 void tokenize(const std::string& line, const Location& where, std::vector<Token>& tokens) {
@@ -248,9 +267,14 @@ void tokenize(const std::string& line, const Location& where, std::vector<Token>
   }
 }
 
-SourceText read_source(const std::filesystem::path& file) {
-  Reader reader;
-  reader.read({file, file.string(), nullptr, nullptr});
+SourceText read_source(const std::filesystem::path& file, const std::atomic<bool>* stop) {
+  Reader reader(stop);
+  try {
+    reader.read({file, file.string(), nullptr, nullptr});
+  } catch (const Interrupted&) {
+    abandon(reader.text);
+    throw;
+  }
   for (const Statement& statement : reader.text.statements) check_brackets(statement);
   return std::move(reader.text);
 }
@@ -261,8 +285,10 @@ char Statement::kind() const {
 }
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // ASCII, as std::tolower in the C locale, without its call per character.
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return text;
 }
 

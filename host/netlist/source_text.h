@@ -3,6 +3,7 @@
 // keeps the file and line it came from, so that every error can name them.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -10,8 +11,25 @@
 
 namespace host::netlist {
 
+// The name of a netlist file as messages show it: as the user named it, or relative to the
+// including file. Each name is kept once per process, so that the many places pointing at one
+// file (every token, every element) cost a pointer each.
+class FileName {
+ public:
+  FileName();
+  FileName(const std::string& name);  // implicit: a name converts
+  FileName(const char* name) : FileName(std::string(name)) {}
+  const std::string& str() const { return *name_; }
+  operator const std::string&() const { return *name_; }
+  friend bool operator==(const FileName& a, const FileName& b) { return a.name_ == b.name_; }
+  friend bool operator==(const FileName& a, const std::string& b) { return *a.name_ == b; }
+
+ private:
+  const std::string* name_;
+};
+
 struct Location {
-  std::string file;  // as the user named it, or relative to the including file
+  FileName file;
   int line = 0;
 };
 
@@ -60,7 +78,7 @@ std::string lower(std::string text);
 // lines between `.lib SECTION` and `.endl` in FILE (a section is read only so). Throws
 // NetlistError for a file that cannot be read, an include cycle, a missing or unclosed
 // section, a continuation line with nothing to continue, or a bracket left open at the end of
-// a statement.
-SourceText read_source(const std::filesystem::path& file);
+// a statement; Interrupted once `stop` is set.
+SourceText read_source(const std::filesystem::path& file, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace host::netlist

@@ -179,7 +179,7 @@ TEST_F(DeckTest, NestedSubcircuitsAndLibrarySections) {
                                              "Xd.R1", "Xd.XR2"}));
   EXPECT_EQ(netlist.units[0].nodes, (std::vector<std::string>{"in", "Xs.X1.mid"}));
   EXPECT_EQ(netlist.units[3].nodes, (std::vector<std::string>{"Xs.X2.mid", "0"}));
-  EXPECT_EQ(netlist.units[0].where.file, (dir() / "divider.net").string());
+  EXPECT_EQ(netlist.units[0].where.file.str(), (dir() / "divider.net").string());
   EXPECT_EQ(netlist.units[0].where.line, 3);
 
   const test::RunOutcome outcome = run(file, "csv");

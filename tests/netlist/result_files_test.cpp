@@ -169,6 +169,50 @@ INSTANTIATE_TEST_SUITE_P(
                       {"tran.incomplete.csv", "tran.incomplete.vcd"}}),
     test::LabelName());
 
+// A million resistors from subcircuits nested six deep, each level ten of the one below in
+// series: reading, expanding and building them take seconds.
+std::string million_resistors() {
+  std::string text = "* a million resistors\nV1 a 0 1\n.subckt s0 a b\nR1 a b 1\n.ends\n";
+  for (int level = 1; level <= 6; ++level) {
+    text += ".subckt s" + std::to_string(level) + " a b\n";
+    for (int k = 1; k <= 10; ++k) {
+      text += "X" + std::to_string(k) + " " + (k == 1 ? "a" : "m" + std::to_string(k)) + " " +
+              (k == 10 ? "b" : "m" + std::to_string(k + 1)) + " s" + std::to_string(level - 1) +
+              "\n";
+    }
+    text += ".ends\n";
+  }
+  return text + "X1 a 0 s6\n.op\n";
+}
+
+struct BuildInterruptCase {
+  std::string label;
+  std::chrono::milliseconds after;  // from the start of the run
+};
+
+class BuildInterruptTest : public test::RunTest,
+                           public ::testing::WithParamInterface<BuildInterruptCase> {};
+
+// A signal while the netlist is read or the design built stops the run as promptly as one
+// during an analysis; there are no results to keep.
+TEST_P(BuildInterruptTest, ExitsPromptlyWithNoResults) {
+  const ChildOutcome outcome =
+      run_child(write("large.net", million_resistors()), output(), GetParam().after);
+  ASSERT_TRUE(WIFEXITED(outcome.status)) << "killed by signal " << WTERMSIG(outcome.status);
+  EXPECT_EQ(WEXITSTATUS(outcome.status), 128 + SIGINT) << outcome.err;
+  EXPECT_NE(outcome.err.find("zebsim: interrupted"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outputs(), std::vector<std::string>{});
+  // Within 0.1 s on an idle machine; the bound leaves room for a loaded one.
+  EXPECT_LT(outcome.exit_seconds, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, BuildInterruptTest,
+    // While the deck is read, and seconds later while it is parsed or the design built.
+    ::testing::Values(BuildInterruptCase{"early", std::chrono::milliseconds(300)},
+                      BuildInterruptCase{"late", std::chrono::milliseconds(2500)}),
+    test::LabelName());
+
 // A file size limit stops the run with a message naming the file; the results it could write
 // stay, whole points only, and no temporary file is left.
 TEST_F(ResultFileTest, FileSizeLimitKeepsTheWholePointsItWrote) {
