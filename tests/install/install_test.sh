@@ -34,8 +34,10 @@ case $mode in
       module=$work/moved/lib/zebsim/zebsim_mpi.so
       example=$work/moved/share/doc/zebsim/examples/rc_lowpass.net
       [ -f "$module" ] || fail "the MPI module is not installed"
-      # CI runs as root: Open MPI's consent for this mpirun alone.
-      OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun -n 1 \
+      # CI runs as root: Open MPI's consent for this mpirun alone. Open MPI leaves blocks of
+      # its own at exit, which the sanitizer build's leak check would count against the rank.
+      OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 ASAN_OPTIONS=detect_leaks=0 \
+        mpirun -x ASAN_OPTIONS -n 1 \
         "$zebsim" run --mpi "$example" -o "$work/mpi" >/dev/null 2>&1 ||
         fail "the installed zebsim cannot run the example on an MPI rank"
       [ -s "$work/mpi/tran.csv" ] || fail "no tran.csv from the installed zebsim on an MPI rank"

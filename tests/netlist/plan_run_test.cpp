@@ -36,10 +36,11 @@ TEST_F(PlanRun, TheExamplesSummaryIsTheSameWhoeverCarriesOutTheRuns) {
       {"j1", zebsim_run(netlist, dir() / "j1", "--format csv -j 1")},
       {"j2", zebsim_run(netlist, dir() / "j2", "--format csv -j 2")}};
 #ifdef ZEB_MPI
-  // CI runs as root: Open MPI's consent for this mpirun alone.
+  // CI runs as root: Open MPI's consent for this mpirun alone. Open MPI leaves blocks of its
+  // own at exit, which the sanitizer build's leak check would count against the ranks.
   ways.emplace_back("mpi",
-                    "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 mpirun -n 3 "
-                    "--oversubscribe " +
+                    "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 "
+                    "ASAN_OPTIONS=detect_leaks=0 mpirun -x ASAN_OPTIONS -n 3 --oversubscribe " +
                         zebsim_run(netlist, dir() / "mpi", "--format csv --mpi"));
 #endif
   for (const auto& [label, command] : ways) {
