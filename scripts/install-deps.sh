@@ -6,7 +6,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libeigen3-dev libsuitesparse-dev libcli11-dev
   libmuparser-dev libopenmpi-dev openmpi-bin
-  python3 python3-mpmath ngspice ghdl gnuplot-nox valgrind
+  python3 python3-mpmath ngspice ghdl gnuplot-nox valgrind time
 )
 missing=()
 for p in "${packages[@]}"; do
