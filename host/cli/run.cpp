@@ -35,6 +35,11 @@ extern "C" void on_stop_signal(int signal) {
   std::signal(signal, SIG_DFL);  // a second one ends the process at once
 }
 
+// The exit status of a run a signal stopped, as a shell reports a process it killed.
+int interrupted_status() {
+  return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
+}
+
 // Catches SIGINT and SIGTERM while it lives.
 class StopSignals {
  public:
@@ -114,7 +119,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     for (const std::string& name : options.trace) traced.insert(traced_instance(netlist, name));
   } catch (const netlist::Interrupted&) {
     err << "zebsim: interrupted\n";
-    return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
+    return interrupted_status();
   } catch (const std::exception& error) {
     err << error.what() << '\n';
     return 1;
@@ -150,7 +155,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     } catch (const netlist::Interrupted&) {
       output::remove_temporary_files();
       netlist::abandon(netlist);
-      return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
+      return interrupted_status();
     }
   }
   ProgressBar bar(options.progress && ::isatty(STDERR_FILENO) != 0);
@@ -205,7 +210,7 @@ int run_command(const RunOptions& options, std::ostream& out, std::ostream& err)
     if (const std::string names = so_far(); !names.empty()) err << "; results so far:" << names;
     err << '\n';
     netlist::abandon(netlist);  // the process ends at once: see abandon()
-    return 128 + (stop_signal != 0 ? static_cast<int>(stop_signal) : SIGINT);
+    return interrupted_status();
   } catch (const std::exception& error) {
     bar.finish();
     output::remove_temporary_files();
